@@ -1,8 +1,11 @@
 #include "SourceReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <istream>
+#include <unordered_map>
 #include <vector>
 
 #include "BmpImage.h"
@@ -10,6 +13,10 @@
 namespace pictoma {
 
 namespace {
+
+// A word or number longer than this is refused: no text of the four forms needs one, and holding
+// it would let one token take the memory of the whole text.
+constexpr std::size_t kMaxTokenBytes = 255;
 
 struct Token {
     enum Kind {
@@ -19,9 +26,10 @@ struct Token {
         Punct,        // one of [ ] { } = , ; ( ) + -
         Bad,          // any other byte
         OpenComment,  // a "/*" without its "*/"
+        TooLong,      // a word or number of more than kMaxTokenBytes
     };
     Kind kind = End;
-    std::string_view text;
+    std::string text;
     int line = 1;
 };
 
@@ -32,84 +40,233 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+void AppendUtf8(std::uint32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16 text as UTF-8, a piece at a time: `pending` keeps what a piece ends inside of (an odd
+// byte, a high surrogate) for the next one; at the `last` piece it becomes U+FFFD, as does an
+// unpaired surrogate.
+void AppendUtf16(std::string_view raw, bool bigEndian, bool last, std::string& pending,
+                 std::string& out) {
+    constexpr std::uint32_t kReplacement = 0xFFFD;
+    pending.append(raw);
+    std::size_t i = 0;
+    const auto unit = [&](std::size_t at) {
+        const auto a = std::uint8_t(pending[at]), b = std::uint8_t(pending[at + 1]);
+        return bigEndian ? std::uint32_t(a << 8 | b) : std::uint32_t(b << 8 | a);
+    };
+    while (i + 2 <= pending.size()) {
+        const std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00) {
+            if (i + 4 > pending.size()) break;  // its pair comes with the next piece
+            const std::uint32_t v = unit(i + 2);
+            if (v >= 0xDC00 && v < 0xE000) {
+                AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00), out);
+                i += 4;
+                continue;
+            }
+            AppendUtf8(kReplacement, out);
+        } else {
+            AppendUtf8(u >= 0xDC00 && u < 0xE000 ? kReplacement : u, out);
+        }
+        i += 2;
+    }
+    pending.erase(0, i);
+    if (last && !pending.empty()) {
+        AppendUtf8(kReplacement, out);
+        pending.clear();
+    }
+}
+
+// The text being read, whole (a string the caller holds) or a piece at a time from an input.
+// Only the bytes not yet read, and the token being read, are held. A UTF-8 byte order mark is
+// skipped; UTF-16 with its byte order mark is turned into UTF-8 as it comes.
+class Text {
+public:
+    explicit Text(std::string_view whole) : m_data(whole.data()), m_size(whole.size()) {
+        m_end = true;
+        if (whole.substr(0, 2) == "\xFF\xFE" || whole.substr(0, 2) == "\xFE\xFF") {
+            AppendUtf16(whole.substr(2), whole[0] == '\xFE', true, m_pending, m_own);
+            m_data = m_own.data();
+            m_size = m_own.size();
+            return;
+        }
+        if (whole.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;
+    }
+    explicit Text(SourceInput& input) : m_input(&input) {
+        Fill(3);
+        const std::string_view head(m_data, m_size);
+        if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
+            m_utf16 = true;
+            m_bigEndian = head[0] == '\xFE';
+            std::string raw = m_own.substr(2);
+            m_own.clear();
+            AppendUtf16(raw, m_bigEndian, m_end, m_pending, m_own);
+            Refresh();
+        } else if (head.substr(0, 3) == "\xEF\xBB\xBF") {
+            m_pos = 3;
+        }
+    }
+
+    // True when `n` more bytes are there to be looked at.
+    bool Has(std::size_t n) { return m_pos + n <= m_size || Fill(n); }
+    // The byte `i` ahead; only after Has(i + 1).
+    char At(std::size_t i) const { return m_data[m_pos + i]; }
+    void Skip(std::size_t n) { m_pos += n; }
+    // Marks where a token starts: what lies before it is not needed any more.
+    void Mark() { m_mark = m_pos; }
+    std::string_view Marked() const { return {m_data + m_mark, m_pos - m_mark}; }
+
+private:
+    void Refresh() {
+        m_data = m_own.data();
+        m_size = m_own.size();
+    }
+
+    bool Fill(std::size_t n) {
+        constexpr std::size_t kPiece = 64 * 1024;
+        if (!m_input) return false;
+        // What was read before the mark goes first, so that only the unread part is held.
+        if (m_mark > 0) {
+            m_own.erase(0, m_mark);
+            m_pos -= m_mark;
+            m_mark = 0;
+        }
+        char piece[kPiece];
+        while (!m_end && m_own.size() < m_pos + n) {
+            const std::size_t got = m_input->Read(piece, kPiece);
+            m_end = got == 0;
+            if (m_utf16)
+                AppendUtf16({piece, got}, m_bigEndian, m_end, m_pending, m_own);
+            else
+                m_own.append(piece, got);
+        }
+        Refresh();
+        return m_pos + n <= m_size;
+    }
+
+    SourceInput* m_input = nullptr;
+    std::string m_own;  // the text read from the input, or a whole UTF-16 text turned into UTF-8
+    const char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_pos = 0;
+    std::size_t m_mark = 0;
+    bool m_end = false;
+    bool m_utf16 = false;
+    bool m_bigEndian = false;
+    std::string m_pending;  // UTF-16 bytes that end inside a character
+};
+
 // Splits source text into tokens, one at a time, skipping blanks and comments and counting lines
 // (LF, CR LF and a lone CR each end one).
 class Lexer {
 public:
-    // A byte order mark, as some editors put before UTF-8 text, counts as a blank.
-    explicit Lexer(std::string_view text) : m_text(text) {
-        if (m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;
-    }
+    explicit Lexer(Text& text) : m_text(text) {}
 
     Token Next() {
         if (!SkipBlanksAndComments()) return {Token::OpenComment, {}, m_commentLine};
         Token t{Token::End, {}, m_line};
-        if (m_pos == m_text.size()) return t;
-        const std::size_t start = m_pos;
-        const char c = m_text[m_pos];
+        if (!m_text.Has(1)) return t;
+        m_text.Mark();
+        const char c = m_text.At(0);
+        bool tooLong = false;
         if (IsLetter(c)) {
             t.kind = Token::Word;
-            while (m_pos < m_text.size() && (IsLetter(m_text[m_pos]) || IsDigit(m_text[m_pos])))
-                ++m_pos;
-            if (m_pos < m_text.size() && m_text[m_pos] == '$') ++m_pos;
-        } else if (IsDigit(c) || (c == '&' && m_pos + 1 < m_text.size() &&
-                                  (m_text[m_pos + 1] == 'H' || m_text[m_pos + 1] == 'h'))) {
+            m_text.Skip(1);
+            tooLong = SkipNameCharacters();
+            if (m_text.Has(1) && m_text.At(0) == '$') m_text.Skip(1);
+        } else if (IsDigit(c) ||
+                   (c == '&' && m_text.Has(2) && (m_text.At(1) == 'H' || m_text.At(1) == 'h'))) {
             t.kind = Token::Number;
-            ++m_pos;
-            while (m_pos < m_text.size() && (IsLetter(m_text[m_pos]) || IsDigit(m_text[m_pos])))
-                ++m_pos;
+            m_text.Skip(1);
+            tooLong = SkipNameCharacters();
         } else {
             t.kind = std::string_view("[]{}=,;()+-").find(c) != std::string_view::npos
                          ? Token::Punct
                          : Token::Bad;
-            ++m_pos;
+            m_text.Skip(1);
         }
-        t.text = m_text.substr(start, m_pos - start);
+        if (tooLong || m_text.Marked().size() > kMaxTokenBytes)
+            t.kind = Token::TooLong;
+        else
+            t.text = m_text.Marked();
         return t;
     }
 
 private:
+    // Letters and digits; true when they ran past kMaxTokenBytes, in which case the rest was
+    // skipped without being held.
+    bool SkipNameCharacters() {
+        bool tooLong = false;
+        while (m_text.Has(1) && (IsLetter(m_text.At(0)) || IsDigit(m_text.At(0)))) {
+            m_text.Skip(1);
+            if (!tooLong && m_text.Marked().size() > kMaxTokenBytes) tooLong = true;
+            if (tooLong) m_text.Mark();
+        }
+        return tooLong;
+    }
+
     void LineEnd() {
-        if (m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n')
-            ++m_pos;
-        ++m_pos;
+        if (m_text.At(0) == '\r' && m_text.Has(2) && m_text.At(1) == '\n') m_text.Skip(1);
+        m_text.Skip(1);
         ++m_line;
     }
 
+    bool IsNewline() const { return m_text.At(0) == '\n' || m_text.At(0) == '\r'; }
+
     // False when a "/*" comment runs to the end of the text.
     bool SkipBlanksAndComments() {
-        while (m_pos < m_text.size()) {
-            const char c = m_text[m_pos];
+        for (;;) {
+            m_text.Mark();
+            if (!m_text.Has(1)) return true;
+            const char c = m_text.At(0);
             if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
-                ++m_pos;
-            } else if (c == '\n' || c == '\r') {
+                m_text.Skip(1);
+            } else if (IsNewline()) {
                 LineEnd();
-            } else if (m_text.substr(m_pos, 2) == "//") {
-                while (m_pos < m_text.size() && m_text[m_pos] != '\n' && m_text[m_pos] != '\r')
-                    ++m_pos;
-            } else if (m_text.substr(m_pos, 2) == "/*") {
+            } else if (c == '/' && m_text.Has(2) && m_text.At(1) == '/') {
+                m_text.Skip(2);
+                while (m_text.Has(1) && !IsNewline()) {
+                    m_text.Skip(1);
+                    m_text.Mark();
+                }
+            } else if (c == '/' && m_text.Has(2) && m_text.At(1) == '*') {
                 m_commentLine = m_line;
-                m_pos += 2;
+                m_text.Skip(2);
                 for (;;) {
-                    if (m_pos >= m_text.size()) return false;
-                    if (m_text.substr(m_pos, 2) == "*/") {
-                        m_pos += 2;
+                    m_text.Mark();
+                    if (!m_text.Has(1)) return false;
+                    if (m_text.At(0) == '*' && m_text.Has(2) && m_text.At(1) == '/') {
+                        m_text.Skip(2);
                         break;
                     }
-                    if (m_text[m_pos] == '\n' || m_text[m_pos] == '\r')
+                    if (IsNewline())
                         LineEnd();
                     else
-                        ++m_pos;
+                        m_text.Skip(1);
                 }
             } else {
-                break;
+                return true;
             }
         }
-        return true;
     }
 
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    Text& m_text;
     int m_line = 1;
     int m_commentLine = 1;
 };
@@ -175,20 +332,28 @@ struct Call {
     int line = 0;
     long long x = 0, y = 0, width = 0, height = 0;
     Token target;
-    std::size_t variablesBefore = 0;  // BASIC: the variables assigned before the call
 };
 
-// A BASIC string variable: its values are values[first, first + count).
+// A BASIC string variable's assignment: its values are values[first, first + count) (fewer
+// than kMaxPictureBytes, so 32 bits hold them).
 struct Variable {
-    std::string_view name;
     int line = 0;
-    std::size_t first = 0;
-    std::size_t count = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
 };
+
+// The most a Save form holds: Save writes pictures of at most the screen's size.
+constexpr std::size_t kMaxSaveBytes = std::size_t(SCREEN_WIDTH / 8) * SCREEN_HEIGHT;
+// The most string variables of distinct names a BASIC text may assign, and the most bytes their
+// names may take: each is held until the end of the text, since a later call may draw it, and
+// these keep what they hold under 16 MiB. Four times the rows show_image can draw leaves room
+// for texts that assign many more variables than they draw.
+constexpr std::size_t kMaxVariables = 4 * std::size_t(kMaxSide);
+constexpr std::size_t kMaxNameBytes = 4 * 1024 * 1024;
 
 class Reader {
 public:
-    Reader(std::string_view text, std::string_view name, std::optional<Size> size)
+    Reader(Text& text, std::string_view name, std::optional<Size> size)
         : m_lexer(text), m_name(name), m_size(size) {
         m_next = m_lexer.Next();
     }
@@ -210,7 +375,7 @@ private:
     }
 
     Token Take() {
-        Token t = m_next;
+        Token t = std::move(m_next);
         m_next = m_lexer.Next();
         return t;
     }
@@ -231,6 +396,9 @@ private:
     SourceReadResult Expected(const std::string& what) const {
         if (m_next.kind == Token::OpenComment)
             return RefuseAt(m_next.line, "the comment \"/*\" is not closed");
+        if (m_next.kind == Token::TooLong)
+            return RefuseAt(m_next.line, "a name or number of more than " +
+                                             std::to_string(kMaxTokenBytes) + " characters");
         return RefuseAt(m_next.line, "expected " + what);
     }
 
@@ -289,15 +457,23 @@ private:
     }
 
     // The picture of a Save form: its rows tell the size (whole bytes wide, a row a line or a
-    // variable), or the given size does.
+    // variable), or the given size does. `rows` may stop after kMaxSaveBytes + 1 rows: more are
+    // too many anyway.
     SourceReadResult FromRows(const std::vector<Row>& rows, std::vector<std::uint8_t> values,
                               SourceForm form) const {
         if (m_size) {
             if (values.size() != mono::ByteCount(m_size->width, m_size->height))
                 return RefuseAll(CountText(values.size(), m_size->width, m_size->height));
+            if (TooLargeForScreen(m_size->width, m_size->height))
+                return RefuseAll("a " + SizeText(m_size->width, m_size->height) +
+                                 " picture is larger than the " + ScreenText() + SaveHolds());
             return SourcePicture{Picture(m_size->width, m_size->height, std::move(values)), form,
                                  std::nullopt};
         }
+        if (values.size() > kMaxSaveBytes)
+            return RefuseAll(ValuesText(values.size()) + ", more than the " +
+                             std::to_string(kMaxSaveBytes) + " of a " + ScreenText() +
+                             " picture, the largest that a Save form holds");
         const std::size_t perRow = rows.front().count;
         for (const Row& row : rows) {
             if (row.count != perRow)
@@ -308,13 +484,23 @@ private:
                                 true);
         }
         // Every value is a whole byte of eight pixels.
-        const long long width =
-            perRow <= std::size_t(kMaxSide) ? mono::FirstColumnOf(int(perRow)) : LLONG_MAX;
-        const long long height = (long long)rows.size();
-        if (!Drawable(width, height)) return RefuseAll("the rows make a picture too large to read");
-        return SourcePicture{Picture(int(width), int(height), std::move(values)), form,
-                             std::nullopt};
+        const int width = mono::FirstColumnOf(int(perRow));
+        const int height = int(rows.size());
+        if (TooLargeForScreen(width, height))
+            return RefuseAll("the rows make a " + SizeText(width, height) +
+                                 " picture, larger than the " + ScreenText() + SaveHolds() +
+                                 ", so the picture's size must be given",
+                             true);
+        return SourcePicture{Picture(width, height, std::move(values)), form, std::nullopt};
     }
+
+    SourceReadResult TooManyValues() const {
+        return RefuseAll("more than " + std::to_string(kMaxPictureBytes) +
+                         " values, more than any picture that can be read holds");
+    }
+
+    static std::string ScreenText() { return SizeText(SCREEN_WIDTH, SCREEN_HEIGHT); }
+    static std::string SaveHolds() { return " that a Save form holds"; }
 
     static std::string CountText(std::size_t count, long long width, long long height) {
         return ValuesText(count) + " for a " + SizeText(width, height) + " picture";
@@ -353,9 +539,13 @@ private:
             const int line = m_next.line;
             const std::optional<std::uint8_t> v = TakeByte(true);
             if (!v) return Refused();
+            if (values.size() == kMaxPictureBytes) return TooManyValues();
             values.push_back(*v);
-            if (rows.empty() || rows.back().line != line) rows.push_back({line, 0});
-            ++rows.back().count;
+            // The rows matter for a Save form alone, which holds few.
+            if (rows.empty() || rows.back().line != line) {
+                if (rows.size() <= kMaxSaveBytes) rows.push_back({line, 0});
+            }
+            if (rows.back().line == line) ++rows.back().count;
             if (TakePunct(',')) continue;
             if (TakePunct('}')) break;
             return Expected("',' or '}'");
@@ -386,22 +576,35 @@ private:
 
     SourceReadResult ReadBasic() {
         static const std::string kStatement = "a string variable (\"name$ =\") or show_image";
+        // Every assignment's values in order: all of them are the picture of a Save form.
         std::vector<std::uint8_t> values;
-        std::vector<Variable> variables;
-        std::vector<Call> calls;
+        std::vector<Row> rows;  // the first assignments, as the rows of a Save form
+        // Each name's last assignment so far, which the next call of that name draws.
+        std::unordered_map<std::string, Variable> latest;
+        std::size_t nameBytes = 0;
+        // The calls, each drawing its row as it comes: the first, the rows drawn, and the first
+        // fault found in a call (shown after the faults of the whole, as they are found first).
+        std::optional<Call> first;
+        std::size_t calls = 0;
+        std::vector<std::uint8_t> bytes;
+        bool onePosition = true;
+        std::optional<SourceReadResult> callFault;
         while (m_next.kind != Token::End) {
             if (m_next.kind == Token::Word && EqualsNoCase(m_next.text, "show_image")) {
-                std::optional<Call> call = TakeCall(false);
+                const std::optional<Call> call = TakeCall(false);
                 if (!call) return Refused();
-                call->variablesBefore = variables.size();
-                calls.push_back(*call);
+                if (!first) first = *call;
+                ++calls;
+                if (!callFault)
+                    callFault =
+                        DrawRow(*call, *first, calls - 1, latest, values, bytes, onePosition);
                 continue;
             }
             if (m_next.kind != Token::Word || m_next.text.back() != '$')
                 return Expected(kStatement);
             const Token name = Take();
             if (!TakePunct('=')) return Expected("'='");
-            Variable variable{name.text, name.line, values.size(), 0};
+            Variable variable{name.line, std::uint32_t(values.size()), 0};
             do {
                 if (m_next.kind != Token::Word || !EqualsNoCase(m_next.text, "chr$"))
                     return Expected("chr$(");
@@ -410,64 +613,69 @@ private:
                 if (m_next.kind != Token::Number) return Expected("a value");
                 const std::optional<std::uint8_t> v = TakeByte(false);
                 if (!v) return Refused();
+                if (values.size() == kMaxPictureBytes) return TooManyValues();
                 values.push_back(*v);
                 ++variable.count;
                 if (!TakePunct(')')) return Expected("')'");
             } while (TakePunct('+'));
             TakePunct(';');
-            variables.push_back(variable);
+            if (rows.size() <= kMaxSaveBytes) rows.push_back({variable.line, variable.count});
+            const auto [at, added] = latest.insert_or_assign(name.text, variable);
+            if (added) {
+                nameBytes += at->first.size();
+                if (latest.size() > kMaxVariables || nameBytes > kMaxNameBytes)
+                    return RefuseAt(name.line, "more string variables than a picture can use (" +
+                                                   std::to_string(kMaxVariables) + " names)");
+            }
         }
 
-        if (calls.empty()) {
-            std::vector<Row> rows;
-            for (const Variable& v : variables)
-                rows.push_back({v.line, v.count});
-            return FromRows(rows, std::move(values), SourceForm::SaveBasic);
-        }
+        if (!first) return FromRows(rows, std::move(values), SourceForm::SaveBasic);
 
-        // Each call draws one row, the rows in the order of the calls.
-        const Call& first = calls.front();
-        if (first.height != 1)
-            return RefuseAt(first.line,
-                            "a string is drawn 1 row high, not " + std::to_string(first.height));
-        const Call size{0, 0, 0, first.width, (long long)calls.size(), {}, 0};
+        if (first->height != 1)
+            return RefuseAt(first->line,
+                            "a string is drawn 1 row high, not " + std::to_string(first->height));
+        const Call size{0, 0, 0, first->width, (long long)calls, {}};
         if (auto refusal = CheckGivenSize(size)) return *refusal;
         if (!Drawable(size.width, size.height))
             return RefuseAll("show_image draws a " + SizeText(size.width, size.height) +
                              " picture, too large to read");
-        const int width = int(first.width);
-        const std::size_t perRow = std::size_t(mono::BytesPerRow(width));
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(perRow * calls.size());
-        bool onePosition = true;
-        for (std::size_t j = 0; j < calls.size(); ++j) {
-            const Call& call = calls[j];
-            if (call.height != 1)
-                return RefuseAt(call.line,
-                                "a string is drawn 1 row high, not " + std::to_string(call.height));
-            if (call.width != first.width)
-                return RefuseAt(call.line, "this row is drawn " + std::to_string(call.width) +
-                                               " pixels wide, the first " +
-                                               std::to_string(first.width));
-            const Variable* variable = nullptr;
-            for (std::size_t i = call.variablesBefore; i > 0 && !variable; --i) {
-                if (variables[i - 1].name == call.target.text) variable = &variables[i - 1];
-            }
-            if (!variable)
-                return RefuseAt(call.target.line, std::string(call.target.text) +
-                                                      " is not assigned before show_image");
-            if (variable->count != perRow)
-                return RefuseAt(variable->line, std::string(variable->name) + " holds " +
-                                                    ValuesText(variable->count) + " for a row " +
-                                                    std::to_string(width) + " pixels wide");
-            bytes.insert(bytes.end(), values.begin() + std::ptrdiff_t(variable->first),
-                         values.begin() + std::ptrdiff_t(variable->first + variable->count));
-            onePosition = onePosition && call.x == first.x && call.y == first.y + (long long)j;
-        }
+        if (callFault) return std::move(*callFault);
         std::optional<ScreenPosition> position;
-        if (onePosition) position = ScreenPosition{int(first.x), int(first.y)};
-        return SourcePicture{Picture(width, int(calls.size()), std::move(bytes)),
+        if (onePosition) position = ScreenPosition{int(first->x), int(first->y)};
+        return SourcePicture{Picture(int(first->width), int(calls), std::move(bytes)),
                              SourceForm::ExportBasic, position};
+    }
+
+    // Checks the call that draws row `j` and appends the row it draws to `bytes`; the refusal
+    // when it cannot be drawn. Rows past the largest picture are checked but not kept: the
+    // picture is refused as too large then.
+    std::optional<SourceReadResult> DrawRow(const Call& call, const Call& first, std::size_t j,
+                                            const std::unordered_map<std::string, Variable>& latest,
+                                            const std::vector<std::uint8_t>& values,
+                                            std::vector<std::uint8_t>& bytes,
+                                            bool& onePosition) const {
+        if (call.height != 1)
+            return RefuseAt(call.line,
+                            "a string is drawn 1 row high, not " + std::to_string(call.height));
+        if (call.width != first.width)
+            return RefuseAt(call.line, "this row is drawn " + std::to_string(call.width) +
+                                           " pixels wide, the first " +
+                                           std::to_string(first.width));
+        const auto found = latest.find(call.target.text);
+        if (found == latest.end())
+            return RefuseAt(call.target.line,
+                            call.target.text + " is not assigned before show_image");
+        const Variable& variable = found->second;
+        const int width = int(first.width);
+        if (variable.count != std::size_t(mono::BytesPerRow(width)))
+            return RefuseAt(variable.line, found->first + " holds " + ValuesText(variable.count) +
+                                               " for a row " + std::to_string(width) +
+                                               " pixels wide");
+        if (j < std::size_t(kMaxSide) && bytes.size() + variable.count <= kMaxPictureBytes)
+            bytes.insert(bytes.end(), values.begin() + std::ptrdiff_t(variable.first),
+                         values.begin() + std::ptrdiff_t(variable.first + variable.count));
+        onePosition = onePosition && call.x == first.x && call.y == first.y + (long long)j;
+        return std::nullopt;
     }
 
     Lexer m_lexer;
@@ -480,7 +688,8 @@ private:
 }  // namespace
 
 bool StartsLikeSourceText(std::string_view head) {
-    Lexer lexer(head);
+    Text text(head);
+    Lexer lexer(text);
     Token t = lexer.Next();
     if (t.kind != Token::Word) return false;
     if (t.text.back() == '$') {
@@ -500,7 +709,28 @@ bool StartsLikeSourceText(std::string_view head) {
 
 SourceReadResult ReadSourceText(std::string_view text, std::string_view name,
                                 std::optional<Size> size) {
-    return Reader(text, name, size).Read();
+    Text whole(text);
+    return Reader(whole, name, size).Read();
+}
+
+SourceReadResult ReadSourceText(SourceInput& input, std::string_view name,
+                                std::optional<Size> size) {
+    Text pieces(input);
+    return Reader(pieces, name, size).Read();
+}
+
+std::size_t StreamSourceInput::Read(char* buffer, std::size_t max) {
+    if (m_overflowed || !m_in) return 0;
+    // One byte past the limit tells a longer text from one of exactly the limit.
+    const std::size_t want = std::min(max, m_limit + 1 - m_consumed);
+    m_in.read(buffer, std::streamsize(want));
+    const auto got = std::size_t(m_in.gcount());
+    m_consumed += got;
+    if (m_consumed > m_limit) {
+        m_overflowed = true;
+        return 0;
+    }
+    return got;
 }
 
 }  // namespace pictoma

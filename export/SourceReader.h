@@ -5,15 +5,24 @@
 // names, a type and qualifiers before the array's name, a UTF-8 byte order mark, blanks, line
 // breaks (LF, CR LF or CR) and comments ("//", "/* */") between items, a trailing comma, a ";"
 // after the closing brace, a statement or the call, decimal, hexadecimal ("0x", and "&H" in BASIC)
-// and, in C, octal values. Every value is bit-reversed back (ReverseBits), so the picture is the
-// one that was written.
+// and, in C, octal values. UTF-16 text (little or big endian) with its byte order mark is read as
+// the text it is. Every value is bit-reversed back (ReverseBits), so the picture is the one that
+// was written.
+//
+// The reader takes the text a piece at a time and holds only what the picture needs: its values
+// (one byte each), the rows of a Save form, and in BASIC the last assignment of each name. It
+// reads in time linear in the text's length. A Save form holds at most a 128 x 64 picture (what
+// Save writes); the Export forms at most what show_image can draw within the reader's limit
+// (kMaxSide pixels a side, kMaxPictureBytes in all).
 
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "BmpImage.h"
 #include "IconSource.h"
 #include "mono.h"
 
@@ -65,11 +74,41 @@ private:
     bool m_sizeNeeded = false;
 };
 
+// The longest source text that is read: room for the largest picture's values and more.
+inline constexpr std::size_t kMaxSourceTextBytes = kMaxPictureBytes + 64 * 1024;
+
+// Where the reader takes a text from, a piece at a time, so that a long file is never held whole.
+class SourceInput {
+public:
+    virtual ~SourceInput() = default;
+    // Copies up to `max` bytes of the text into `buffer` and answers how many; 0 at its end.
+    virtual std::size_t Read(char* buffer, std::size_t max) = 0;
+};
+
+// A text from a stream (a file opened by the caller), cut off after `limit` bytes: Overflowed()
+// then tells that the text was longer, and the caller refuses it whatever was read.
+class StreamSourceInput final : public SourceInput {
+public:
+    explicit StreamSourceInput(std::istream& in, std::size_t limit = kMaxSourceTextBytes)
+        : m_in(in), m_limit(limit) {}
+    std::size_t Read(char* buffer, std::size_t max) override;
+    bool Overflowed() const { return m_overflowed; }
+    // Bytes read so far.
+    std::size_t Consumed() const { return m_consumed; }
+
+private:
+    std::istream& m_in;
+    std::size_t m_limit;
+    std::size_t m_consumed = 0;
+    bool m_overflowed = false;
+};
+
 // How much of a file StartsLikeSourceText needs to see: more than any of the forms takes for a
 // picture of the screen's size, comments included.
 inline constexpr std::size_t kSourceSniffBytes = 64 * 1024;
 
-// True when `head` (the start of a file, or all of it) begins, after blanks and comments, the
+// True when `head` (the start of a file, or all of it; UTF-8, or UTF-16 with its byte order mark)
+// begins, after blanks and comments, the
 // way one of the forms does: words then "[", an optional number, "]", "=", "{" (C), or a
 // "name$" then "=" and "chr$(" (BASIC). Reads only the first few items; false for a bitmap, for
 // empty text and for a comment that does not end within `head`.
@@ -81,6 +120,9 @@ bool StartsLikeSourceText(std::string_view head);
 // the Export forms it must be the one show_image gives. Never throws; on a refusal nothing is
 // returned but the message.
 SourceReadResult ReadSourceText(std::string_view text, std::string_view name,
+                                std::optional<Size> size = std::nullopt);
+// The same for a text read from `input` as it goes.
+SourceReadResult ReadSourceText(SourceInput& input, std::string_view name,
                                 std::optional<Size> size = std::nullopt);
 
 }  // namespace pictoma

@@ -131,10 +131,8 @@ Status CBmpImage::CheckHeader() {
     if (infoSize < 40) {
         // An older header (12 bytes and the like) lays its fields out differently: reading it as
         // the 40-byte header would take colours for sizes.
-        std::snprintf(text, sizeof text,
-                      "Can't deal with this kind of bitmap: its info header has %u bytes, "
-                      "at least 40 are needed",
-                      unsigned(infoSize));
+        std::snprintf(text, sizeof text, "%s has %u bytes, at least 40 are needed",
+                      kShortInfoHeader, unsigned(infoSize));
         return Refuse(text);
     }
     if (infoRead < sizeof ih) return Refuse(cutShort);

@@ -18,6 +18,9 @@ namespace pictoma {
 // The reader's own texts. The first two are shown exactly so; the others name what was found.
 inline constexpr const char* kNotABitmap = "Not a bitmap file";
 inline constexpr const char* kCompressed = "Can't deal with compressed format";
+// How the refusal of a bitmap with an older, shorter info header (OS/2's) starts.
+inline constexpr const char* kShortInfoHeader =
+    "Can't deal with this kind of bitmap: its info header";
 
 // Limits checked before anything is allocated, sought or looped over.
 constexpr int kMaxSide = 32768;

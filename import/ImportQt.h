@@ -93,8 +93,7 @@ QStringList ReadableFormats();
 // A file dialog filter: "Pictures (*.bmp *.gif ...);;All files (*)".
 QString ImportFileFilter();
 
-// A monochrome picture as a one-bit image (white 0, black 1) at real size: the clipboard's image
-// and the converter's PNG.
+// A monochrome picture as a one-bit image (white 0, black 1) at real size: the clipboard's image.
 QImage PictureImage(const Picture& picture);
 
 // For a program without an application object (the converter): a QGuiApplication on the

@@ -2,12 +2,19 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QSettings>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
 
 #include "AboutBox.h"
 #include "ExportDlg.h"
@@ -130,13 +137,7 @@ bool CPictomaApp::OpenDocumentFile(const QString& path) {
     // Source text this program wrote is read back; anything else is a bitmap, as always.
     const std::string head = FileHead(fullPath, qint64(kSourceSniffBytes));
     if (StartsLikeSourceText(head)) {
-        QFile file(fullPath);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(kMaxPictureBytes)) {
-            m_host.Message("Cannot open \"" + fullPath.toStdString() + "\": it cannot be read",
-                           MsgIcon::Warning, MsgButtons::Ok);
-            return false;
-        }
-        if (!OpenSourceFile(fullPath, file.readAll().toStdString())) return false;
+        if (!OpenSourceFile(fullPath)) return false;
     } else if (!m_doc.OpenDocument(fullPath.toStdString())) {
         return false;
     }
@@ -145,22 +146,114 @@ bool CPictomaApp::OpenDocumentFile(const QString& path) {
     return true;
 }
 
-bool CPictomaApp::OpenSourceFile(const QString& path, const std::string& text) {
+namespace {
+
+// What reading a source text file gave: the reader's result, or why there is none.
+struct SourceFileRead {
+    std::optional<SourceReadResult> result;
+    bool unreadable = false;  // the file cannot be opened
+    bool tooLong = false;     // longer than any picture's text
+};
+
+// The source text file, read a piece at a time so that it is never held whole, and reporting how
+// far it got; it stops, as at the text's end, once `cancel` is set.
+class ProgressInput final : public SourceInput {
+public:
+    ProgressInput(std::istream& in, const std::atomic<bool>& cancel)
+        : m_input(in), m_cancel(cancel) {}
+    std::size_t Read(char* buffer, std::size_t max) override {
+        if (m_cancel) return 0;
+        const std::size_t got = m_input.Read(buffer, max);
+        m_done = m_input.Consumed();
+        return got;
+    }
+    bool Overflowed() const { return m_input.Overflowed(); }
+    const std::atomic<std::size_t>& Done() const { return m_done; }
+
+private:
+    StreamSourceInput m_input;
+    const std::atomic<bool>& m_cancel;
+    std::atomic<std::size_t> m_done{0};
+};
+
+// Reads the source text file at `path` in a worker thread while the window goes on being drawn;
+// a read that takes more than a moment shows its progress, with a button that stops it (nullopt
+// then).
+std::optional<SourceFileRead> ReadSourceFileAside(const QString& path, const std::string& name,
+                                                  std::optional<Size> size, QWidget* parent) {
+    std::ifstream file(std::filesystem::path(path.toStdU16String()), std::ios::binary);
+    SourceFileRead read;
+    if (!file) {
+        read.unreadable = true;
+        return read;
+    }
+    const qint64 total = QFileInfo(path).size();
+    if (total > qint64(kMaxSourceTextBytes)) {
+        read.tooLong = true;
+        return read;
+    }
+    std::atomic<bool> cancel{false};
+    ProgressInput input(file, cancel);
+    auto future = std::async(std::launch::async, [&] { return ReadSourceText(input, name, size); });
+    if (future.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+        QProgressDialog progress(QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()),
+                                 QStringLiteral("Cancel"), 0, 1000, parent);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        QTimer poll;
+        QEventLoop loop;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                loop.quit();
+                return;
+            }
+            if (total > 0) progress.setValue(int(1000 * double(input.Done()) / double(total)));
+        });
+        QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
+        poll.start(50);
+        loop.exec();
+    }
+    read.result = future.get();
+    if (cancel) return std::nullopt;
+    read.tooLong = input.Overflowed();
+    return read;
+}
+
+}  // namespace
+
+bool CPictomaApp::OpenSourceFile(const QString& path) {
     const std::string name = QFileInfo(path).fileName().toStdString();
-    SourceReadResult read = ReadSourceText(text, name);
-    if (!read && read.sizeNeeded()) {
-        // Rows that do not tell the size: the user gives it, as for a new picture.
-        m_host.Message(read.message(), MsgIcon::Information, MsgButtons::Ok);
-        const std::optional<Size> size = m_host.AskSize({SCREEN_WIDTH, SCREEN_HEIGHT});
-        if (!size) return false;
-        read = ReadSourceText(text, name, size);
+    std::optional<Size> size;
+    for (;;) {
+        const std::optional<SourceFileRead> read =
+            ReadSourceFileAside(path, name, size, m_frame.get());
+        if (!read) return false;  // stopped by the user
+        if (read->unreadable) {
+            m_host.Message("Cannot open \"" + path.toStdString() + "\": it cannot be read",
+                           MsgIcon::Warning, MsgButtons::Ok);
+            return false;
+        }
+        if (read->tooLong) {
+            m_host.Message(name + ": more than " + std::to_string(kMaxPictureBytes >> 20) +
+                               " MiB, larger than any picture that can be opened",
+                           MsgIcon::Warning, MsgButtons::Ok);
+            return false;
+        }
+        const SourceReadResult& result = *read->result;
+        if (!result && result.sizeNeeded() && !size) {
+            // Rows that do not tell the size: the user gives it, as for a new picture.
+            m_host.Message(result.message(), MsgIcon::Information, MsgButtons::Ok);
+            size = m_host.AskSize({SCREEN_WIDTH, SCREEN_HEIGHT});
+            if (!size) return false;
+            continue;
+        }
+        if (!result) {
+            m_host.Message(result.message(), MsgIcon::Warning, MsgButtons::Ok);
+            return false;
+        }
+        m_doc.OpenSourceText(result.source().picture, result.source().position, path.toStdString());
+        return true;
     }
-    if (!read) {
-        m_host.Message(read.message(), MsgIcon::Warning, MsgButtons::Ok);
-        return false;
-    }
-    m_doc.OpenSourceText(read.source().picture, read.source().position, path.toStdString());
-    return true;
 }
 
 bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source,

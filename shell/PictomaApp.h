@@ -74,7 +74,7 @@ public:
 
 private:
     // Source text at `path` read back into the document; false after a message.
-    bool OpenSourceFile(const QString& path, const std::string& text);
+    bool OpenSourceFile(const QString& path);
     // The decoded picture through the Import dialog into the document, titled `name`.
     bool ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name);
     void AddRecentFile(const QString& fullPath);

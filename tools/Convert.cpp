@@ -14,6 +14,7 @@
 #include "Crop.h"
 #include "IconSource.h"
 #include "InputFile.h"
+#include "PngStream.h"
 #include "Resize.h"
 #include "ScreenLayout.h"
 #include "SourceReader.h"
@@ -225,9 +226,6 @@ const OptionSpec* FindOption(const std::string& name) {
     return nullptr;
 }
 
-// Room for the headers and the palette in front of the largest picture that can be opened.
-constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
-
 // Reads all of `in` into `data`; false when it holds more than `limit` bytes.
 bool ReadBounded(std::istream& in, std::vector<std::uint8_t>& data, std::size_t limit) {
     constexpr std::size_t kChunk = 1 << 20;
@@ -302,11 +300,15 @@ std::variant<Picture, Stop> ReadBitmap(const ConvertOptions& o, const Job& job,
     if (const Status header = piped ? image.CheckMemory(*piped) : image.ReadHeader(); !header) {
         const std::string& m = header.message();
         err << kProgram << ": " << job.name << ": " << m;
-        if (m == kCompressed) err << " (use --import to decode it)";
+        // The import pipeline decodes these.
+        if (m == kCompressed || m.rfind(kShortInfoHeader, 0) == 0)
+            err << " (use --import to decode it)";
         err << '\n';
         return Stop{1};
     }
-    if (o.form != OutputForm::Pbm && o.form != OutputForm::Png && !o.crop && !o.resize) {
+    // The screen of --screen takes no larger picture than a text form does.
+    const bool screenSized = (o.form != OutputForm::Pbm && o.form != OutputForm::Png) || o.screen;
+    if (screenSized && !o.crop && !o.resize) {
         const Size size = image.GetSize();
         if (TooLargeForScreen(size.width, size.height)) return Stop{TooLarge(err, job.name, size)};
     }
@@ -315,10 +317,13 @@ std::variant<Picture, Stop> ReadBitmap(const ConvertOptions& o, const Job& job,
     return image.TakePicture();
 }
 
-// Source text this program wrote, read back.
-std::variant<Picture, Stop> ReadSource(const ConvertOptions& o, const Job& job,
-                                       const std::vector<std::uint8_t>& text, std::ostream& err) {
-    const SourceReadResult read = ReadSourceText(AsText(text), job.name, o.size);
+int TooLongInput(std::ostream& err, const std::string& name) {
+    err << kProgram << ": " << name << ": more than " << (kMaxPictureBytes >> 20)
+        << " MiB, larger than any picture that can be opened\n";
+    return 1;
+}
+
+std::variant<Picture, Stop> SourceResult(const SourceReadResult& read, std::ostream& err) {
     if (!read) {
         err << kProgram << ": " << read.message();
         if (read.sizeNeeded()) err << " (give it with --size WxH)";
@@ -326,6 +331,33 @@ std::variant<Picture, Stop> ReadSource(const ConvertOptions& o, const Job& job,
         return Stop{1};
     }
     return read.source().picture;
+}
+
+// Source text this program wrote, read back from memory (standard input).
+std::variant<Picture, Stop> ReadSource(const ConvertOptions& o, const Job& job,
+                                       const std::vector<std::uint8_t>& text, std::ostream& err) {
+    return SourceResult(ReadSourceText(AsText(text), job.name, o.size), err);
+}
+
+// The same from a file, read a piece at a time as the reader goes: all of it, or a refusal when
+// it is longer than any picture's text can be.
+std::variant<Picture, Stop> ReadSourceFile(const ConvertOptions& o, const Job& job,
+                                           std::ostream& err) {
+    std::ifstream file(job.input, std::ios::binary);
+    if (!file) {
+        err << kProgram << ": Cannot open \"" << job.input << "\": " << std::strerror(errno)
+            << '\n';
+        return Stop{1};
+    }
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(job.input, ec);
+        !ec && size > kMaxSourceTextBytes)
+        return Stop{TooLongInput(err, job.name)};
+    StreamSourceInput input(file);
+    const SourceReadResult read = ReadSourceText(input, job.name, o.size);
+    // A file that grew while it was read is refused the same way.
+    if (input.Overflowed()) return Stop{TooLongInput(err, job.name)};
+    return SourceResult(read, err);
 }
 
 // Any other picture format, through the import pipeline.
@@ -359,11 +391,7 @@ std::variant<Picture, Stop> ReadPicture(const ConvertOptions& o, const Job& job,
     std::vector<std::uint8_t> bytes;
     if (piped) {
         // Standard input is read into memory first (a pipe cannot seek), bounded like a picture.
-        if (!ReadBounded(in, bytes, kMaxPictureBytes + kMaxHeaderBytes)) {
-            err << kProgram << ": standard input: more than " << (kMaxPictureBytes >> 20)
-                << " MiB, larger than any picture that can be opened\n";
-            return Stop{1};
-        }
+        if (!ReadBounded(in, bytes, kMaxSourceTextBytes)) return Stop{TooLongInput(err, job.name)};
     } else if (const std::string problem = NonRegularInputProblem(job.input); !problem.empty()) {
         err << kProgram << ": " << problem << '\n';
         return Stop{1};
@@ -376,10 +404,8 @@ std::variant<Picture, Stop> ReadPicture(const ConvertOptions& o, const Job& job,
         return ReadBitmap(o, job, piped ? &bytes : nullptr, stream, err);
     // Only other inputs need the longer look that tells source text.
     if (!bitmap && !piped && !ReadHead(job.input, bytes, kSourceSniffBytes, err)) return Stop{1};
-    if (!bitmap && StartsLikeSourceText(AsText(bytes))) {
-        if (!piped && !ReadHead(job.input, bytes, kMaxPictureBytes, err)) return Stop{1};
-        return ReadSource(o, job, bytes, err);
-    }
+    if (!bitmap && StartsLikeSourceText(AsText(bytes)))
+        return piped ? ReadSource(o, job, bytes, err) : ReadSourceFile(o, job, err);
     return ReadImported(o, job, piped ? &bytes : nullptr, services, err);
 }
 
@@ -401,34 +427,13 @@ std::string PbmHeader(int width, int height) {
     return "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
 }
 
-// The written form of the picture: its text, the PBM header (the PBM body is the picture's own
-// bytes), or the PNG file.
+// The written form of the picture: its text, or the PBM header (the PBM body is the picture's
+// own bytes).
 std::variant<std::string, Stop> Render(const ConvertOptions& o, const Job& job,
-                                       const Picture& picture, const ConvertServices& services,
-                                       std::ostream& err) {
+                                       const Picture& picture, std::ostream& err) {
     if (o.form == OutputForm::Pbm) return PbmHeader(picture.width, picture.height);
     const ScreenPosition centre = CentredPosition(picture.width, picture.height);
     const int x = o.x.value_or(centre.x), y = o.y.value_or(centre.y);
-    if (o.form == OutputForm::Png) {
-        Picture shown = picture;
-        if (o.screen) {
-            // The screen as the export text draws it, decoded from that text.
-            if (TooLargeForScreen(picture.width, picture.height))
-                return Stop{TooLarge(err, job.name, {picture.width, picture.height})};
-            const ScreenResult placed = LayOutExportText(MakeIconSourceC(picture, x, y), job.name);
-            if (!placed) {
-                err << kProgram << ": " << placed.message() << '\n';
-                return Stop{1};
-            }
-            shown = placed.layout().screen;
-        }
-        std::string png = services.png ? services.png(shown, o.scale) : std::string();
-        if (png.empty()) {
-            err << kProgram << ": " << job.name << ": cannot write a PNG picture in this build\n";
-            return Stop{1};
-        }
-        return png;
-    }
     if (TooLargeForScreen(picture.width, picture.height))
         return Stop{TooLarge(err, job.name, {picture.width, picture.height})};
     switch (o.form) {
@@ -469,11 +474,22 @@ int Write(const std::string& output, const std::function<void(const PutData& put
     return 0;
 }
 
-// A PBM of a whole bitmap, written as the reader decides its rows, a few dozen kilobytes at a
-// time: the picture is never held, so its memory is never asked for.
-int StreamPbm(CBmpImage& image, const std::string& output, std::ostream& out, std::ostream& err) {
+// A PBM or PNG of a whole bitmap, written as the reader decides its rows, a few dozen kilobytes
+// at a time: the picture is never held, so its memory is never asked for.
+int StreamBitmap(const ConvertOptions& o, CBmpImage& image, const std::string& output,
+                 std::ostream& out, std::ostream& err) {
     constexpr std::size_t kPiece = 64 * 1024;
     const Size size = image.GetSize();
+    if (o.form == OutputForm::Png) {
+        return Write(
+            output,
+            [&](const PutData& put) {
+                PngStream png(size.width, size.height, o.scale, put);
+                image.ConvertRows([&](const std::uint8_t* row) { png.AddRow(row); });
+                png.Finish();
+            },
+            out, err);
+    }
     const auto rowBytes = std::size_t(mono::BytesPerRow(size.width));
     return Write(
         output,
@@ -493,17 +509,50 @@ int StreamPbm(CBmpImage& image, const std::string& output, std::ostream& out, st
         out, err);
 }
 
+// A PNG of the picture, or with --screen of the screen that shows it at the export position.
+int WritePng(const ConvertOptions& o, const Job& job, const Picture& picture, std::ostream& out,
+             std::ostream& err) {
+    Picture screen;
+    const Picture* shown = &picture;
+    if (o.screen) {
+        // The screen as the export text draws it, decoded from that text.
+        if (TooLargeForScreen(picture.width, picture.height))
+            return TooLarge(err, job.name, {picture.width, picture.height});
+        const ScreenPosition centre = CentredPosition(picture.width, picture.height);
+        const ScreenResult placed = LayOutExportText(
+            MakeIconSourceC(picture, o.x.value_or(centre.x), o.y.value_or(centre.y)), job.name);
+        if (!placed) {
+            err << kProgram << ": " << placed.message() << '\n';
+            return 1;
+        }
+        screen = placed.layout().screen;
+        shown = &screen;
+    }
+    return Write(
+        job.output,
+        [&](const PutData& put) {
+            PngStream png(shown->width, shown->height, o.scale, put);
+            for (int y = 0; y < shown->height; ++y)
+                png.AddRow(shown->bytes.data() + mono::IndexOf(0, y, shown->width));
+            png.Finish();
+        },
+        out, err);
+}
+
 int ConvertOne(const ConvertOptions& o, const Job& job, std::istream& in, std::ostream& out,
                std::ostream& err, const ConvertServices& services) {
     const BitmapStream stream = [&](CBmpImage& image) {
-        return StreamPbm(image, job.output, out, err);
+        return StreamBitmap(o, image, job.output, out, err);
     };
-    const bool streamed = o.form == OutputForm::Pbm && !o.crop && !o.resize;
+    // A whole bitmap as PBM or PNG goes out as its rows are decided.
+    const bool streamed = (o.form == OutputForm::Pbm || (o.form == OutputForm::Png && !o.screen)) &&
+                          !o.crop && !o.resize;
     auto read = ReadPicture(o, job, in, services, streamed ? &stream : nullptr, err);
     if (const Stop* stop = std::get_if<Stop>(&read)) return stop->status;
     Picture& picture = std::get<Picture>(read);
     if (const auto stop = Edit(o, picture, err)) return stop->status;
-    const auto rendered = Render(o, job, picture, services, err);
+    if (o.form == OutputForm::Png) return WritePng(o, job, picture, out, err);
+    const auto rendered = Render(o, job, picture, err);
     if (const Stop* stop = std::get_if<Stop>(&rendered)) return stop->status;
     const std::string& text = std::get<std::string>(rendered);
     // A PBM picture is written straight from the picture's bytes, after its header.

@@ -46,16 +46,14 @@ struct ConvertOptions {
 std::optional<ConvertOptions> ParseConvertArgs(const std::vector<std::string>& args,
                                                std::string& error);
 
-// What the converter takes from the Qt layer: decoding any picture format, and PNG writing. A
-// missing one makes those inputs and that form fail with a message.
+// What the converter takes from the Qt layer: decoding any picture format. Without it those
+// inputs fail with a message.
 struct ConvertServices {
     // Decodes the file `name` (or, when `bytes` is given, those bytes under that name); null, with
     // `error` set to the whole message, when it cannot.
     std::function<std::shared_ptr<const PictureSource>(
         const std::string& name, const std::vector<std::uint8_t>* bytes, std::string& error)>
         decode;
-    // The picture as a PNG file's bytes, each pixel scale x scale; empty when it cannot.
-    std::function<std::string(const Picture& picture, int scale)> png;
 };
 
 // Runs the whole program: writes the result to `out` (or the output file) and messages to `err`.

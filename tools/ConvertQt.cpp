@@ -1,10 +1,7 @@
 #include "ConvertQt.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QImage>
-#include <QImageWriter>
 
 #include "ImportQt.h"
 
@@ -41,26 +38,10 @@ std::shared_ptr<const PictureSource> Decode(const std::string& name,
     return ImportSource::Open(qname, error, EnsureApplicationFor);
 }
 
-std::string Png(const Picture& picture, int scale) {
-    QImage image = PictureImage(picture);
-    if (scale > 1) {
-        image = image
-                    .scaled(picture.width * scale, picture.height * scale, Qt::IgnoreAspectRatio,
-                            Qt::FastTransformation)
-                    .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) return {};
-    return png.toStdString();
-}
-
 }  // namespace
 
 ConvertServices QtConvertServices() {
-    return {&Decode, &Png};
+    return {&Decode};
 }
 
 }  // namespace pictoma

@@ -1,6 +1,6 @@
 #pragma once
 // The converter's services from Qt Gui: decoding any picture format the machine's image readers
-// know, and writing PNG pictures. No widgets and no display.
+// know. No widgets and no display.
 
 #include "Convert.h"
 

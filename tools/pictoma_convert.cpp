@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The Qt decoder module (other picture formats, PNG output), loaded on first use: beside the
+// The Qt decoder module (other picture formats), loaded on first use: beside the
 // program in a build tree, or where the install rules put it. Linux-only (dlopen, /proc).
 const pictoma::ConvertServices* LoadDecoder(std::string& why) {
     static pictoma::ConvertServices services;
@@ -55,11 +55,6 @@ pictoma::ConvertServices LazyServices() {
             return nullptr;
         }
         return s->decode(name, bytes, error);
-    };
-    lazy.png = [](const pictoma::Picture& picture, int scale) {
-        std::string why;
-        const pictoma::ConvertServices* s = LoadDecoder(why);
-        return s ? s->png(picture, scale) : std::string();
     };
     return lazy;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,41 @@ SourceReadResult Read(const std::string& text, std::optional<Size> size = std::n
     return ReadSourceText(text, "icon.txt", size);
 }
 
+// A text handed out `piece` bytes at a time, as a file is read.
+class PieceInput final : public SourceInput {
+public:
+    PieceInput(std::string text, std::size_t piece) : m_text(std::move(text)), m_piece(piece) {}
+    std::size_t Read(char* buffer, std::size_t max) override {
+        const std::size_t n = std::min({max, m_piece, m_text.size() - m_pos});
+        m_text.copy(buffer, n, m_pos);
+        m_pos += n;
+        return n;
+    }
+
+private:
+    std::string m_text;
+    std::size_t m_piece;
+    std::size_t m_pos = 0;
+};
+
+// The text read one byte at a time: every piece boundary falls inside a token, a comment or a
+// CR LF somewhere.
+SourceReadResult ReadBytewise(const std::string& text, std::optional<Size> size = std::nullopt) {
+    PieceInput input(text, 1);
+    return ReadSourceText(input, "icon.txt", size);
+}
+
+// UTF-16 text with its byte order mark, as a Windows editor saves it.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t u : text) {
+        const char high = char(u >> 8), low = char(u & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
 TEST(SourceReader, EveryFormRoundTrips) {
     for (const Picture& p : RoundTripPictures()) {
         SCOPED_TRACE(std::to_string(p.width) + " x " + std::to_string(p.height));
@@ -61,6 +98,16 @@ TEST(SourceReader, EveryFormRoundTrips) {
         EXPECT_EQ(exportBasic.source().picture, p);
         EXPECT_EQ(exportBasic.source().form, SourceForm::ExportBasic);
         EXPECT_EQ(exportBasic.source().position, (ScreenPosition{x, y}));
+
+        // Read a piece at a time, each form gives the same.
+        for (const std::string& text : {MakeIconSourceC(p, x, y), MakeIconSourceBasic(p, x, y),
+                                        MakeSaveTextC(p), MakeSaveTextBasic(p)}) {
+            const SourceReadResult whole = Read(text), pieces = ReadBytewise(text);
+            ASSERT_TRUE(pieces) << pieces.message();
+            EXPECT_EQ(pieces.source().picture, whole.source().picture);
+            EXPECT_EQ(pieces.source().form, whole.source().form);
+            EXPECT_EQ(pieces.source().position, whole.source().position);
+        }
 
         // The Save forms hold whole bytes: the same bytes, the width rounded up to them.
         const Picture whole(mono::FirstColumnOf(p.BytesPerRow()), p.height, p.bytes);
@@ -131,6 +178,18 @@ TEST(SourceReader, HandEditsParse) {
          "a$=chr$(1)+chr$(0)\r\nb$=chr$(255)+chr$(3)\r\n"
          "show_image(4,5,10,1,a$)\r\nshow_image(9,6,10,1,b$)\r\n",
          tenByTwo, SourceForm::ExportBasic, std::nullopt},
+        {"UTF-16 little endian with its byte order mark",
+         Utf16(u"// Grüße \U0001F600\r\nstr[]={0x01,0x00,\r\n0xFF,0x03}", false), sixteenByTwo,
+         SourceForm::SaveC, std::nullopt},
+        {"UTF-16 big endian with its byte order mark",
+         Utf16(u"a$=chr$(1)+chr$(0)\nb$=chr$(255)+chr$(3)\nshow_image(4,5,10,1,a$)\n"
+               u"show_image(4,6,10,1,b$)",
+               true),
+         tenByTwo, SourceForm::ExportBasic, ScreenPosition{4, 5}},
+        {"a name assigned again: each call draws the assignment before it",
+         "a$=chr$(1)+chr$(0)\nshow_image(0,0,10,1,a$)\na$=chr$(7)+chr$(7)\n"
+         "a$=chr$(255)+chr$(3)\nshow_image(0,1,10,1,a$)\n",
+         tenByTwo, SourceForm::ExportBasic, ScreenPosition{0, 0}},
         {"Export BASIC rows in the calls' order",
          "a$=chr$(255)+chr$(3)\r\nb$=chr$(1)+chr$(0)\r\n"
          "show_image(0,0,10,1,b$)\r\nshow_image(0,1,10,1,a$)\r\n",
@@ -227,6 +286,80 @@ TEST(SourceReader, RefusalsNameTheFileAndTheLine) {
         ASSERT_FALSE(r) << c.text;
         EXPECT_EQ(r.message(), c.message) << c.text;
         EXPECT_EQ(r.sizeNeeded(), c.sizeNeeded) << c.text;
+        EXPECT_EQ(ReadBytewise(c.text, c.size).message(), c.message) << c.text;
+    }
+}
+
+TEST(SourceReader, SaveFormsHoldAtMostTheScreen) {
+    const auto values = [](int count, const char* separator) {
+        std::string text = "str[]={";
+        for (int i = 0; i < count; ++i)
+            text += std::string(i ? separator : "") + "1";
+        return text + "}";
+    };
+    struct Case {
+        std::string text;
+        std::optional<Size> size;
+        std::string message;  // empty: read
+        bool sizeNeeded = false;
+    } cases[] = {
+        {values(1024, ","), Size{128, 64}, ""},
+        {values(1025, ","), std::nullopt,
+         "icon.txt: 1025 values, more than the 1024 of a 128 × 64 picture, the largest that a "
+         "Save form holds"},
+        {values(17, ","), std::nullopt,
+         "icon.txt: the rows make a 136 × 1 picture, larger than the 128 × 64 that a Save form "
+         "holds, so the picture's size must be given",
+         true},
+        {values(65, ",\n"), std::nullopt,
+         "icon.txt: the rows make a 8 × 65 picture, larger than the 128 × 64 that a Save form "
+         "holds, so the picture's size must be given",
+         true},
+        {values(65, ",\n"), Size{8, 65},
+         "icon.txt: a 8 × 65 picture is larger than the 128 × 64 that a Save form holds"},
+        {values(32, ",\n"), Size{256, 1},
+         "icon.txt: a 256 × 1 picture is larger than the 128 × 64 that a Save form holds"},
+    };
+    for (const Case& c : cases) {
+        const SourceReadResult r = Read(c.text, c.size);
+        EXPECT_EQ(r.message(), c.message) << c.text.substr(0, 40);
+        EXPECT_EQ(r.sizeNeeded(), c.sizeNeeded) << c.text.substr(0, 40);
+    }
+}
+
+TEST(SourceReader, HostileTextsAreRefusedWithoutHoldingThem) {
+    std::string names;
+    for (int i = 0; i <= 131072; ++i)
+        names += "v" + std::to_string(i) + "$=chr$(1)\n";
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"str[]={1}\n" + std::string(300, 'x'),
+         "icon.txt, line 2: a name or number of more than 255 characters"},
+        {"str[]={1" + std::string(300, '0') + "}",
+         "icon.txt, line 1: a name or number of more than 255 characters"},
+        {names,
+         "icon.txt, line 131073: more string variables than a picture can use (131072 names)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Read(c.text).message(), c.message) << c.text.substr(0, 40);
+        EXPECT_EQ(ReadBytewise(c.text).message(), c.message) << c.text.substr(0, 40);
+    }
+}
+
+TEST(SourceReader, AStreamLongerThanItsLimitIsToldApart) {
+    for (const std::size_t length : {9, 10, 11, 100}) {
+        std::istringstream in(std::string(length, ' '));
+        StreamSourceInput input(in, 10);
+        char buffer[4];
+        std::size_t read = 0;
+        while (const std::size_t n = input.Read(buffer, sizeof buffer))
+            read += n;
+        EXPECT_EQ(input.Overflowed(), length > 10) << length;
+        if (length <= 10) {
+            EXPECT_EQ(read, length);
+        }
     }
 }
 
@@ -251,6 +384,8 @@ TEST(SourceReader, StartsLikeSourceText) {
         EXPECT_TRUE(StartsLikeSourceText(text)) << text;
     EXPECT_TRUE(StartsLikeSourceText("const unsigned char logo [ 32 ] = {"));
     EXPECT_TRUE(StartsLikeSourceText("\xEF\xBB\xBF// UTF-8\nicon_0$=chr$(1)"));
+    EXPECT_TRUE(StartsLikeSourceText(Utf16(u"icon_0$=chr$(1)", false)));
+    EXPECT_TRUE(StartsLikeSourceText(Utf16(u"char icon[]={1}", true)));
     const std::string bitmap("BM\x36\x04\0\0\0\0\0\0\x36\0\0\0", 14);
     for (const std::string& text :
          {std::string(), bitmap, std::string("P1\n2 2\n0 1\n1 0\n"), std::string("hello world"),
