@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "BmpBuilder.h"
 #include "ConvertQt.h"
 #include "IconSource.h"
 #include "Pipeline.h"
@@ -91,6 +92,29 @@ TEST_F(ConvertQt, AnImportedPictureMatchesThePipelineAndItsPngDecodesBack) {
         ASSERT_EQ(out.status, 0) << out.err;
         const Picture back = FromPng(out.out);
         ASSERT_EQ(back.width, 40 * scale);
+        for (int y = 0; y < back.height; ++y)
+            for (int x = 0; x < back.width; ++x)
+                ASSERT_EQ(back.Black(x, y), expected.Black(x / scale, y / scale)) << x << "," << y;
+    }
+}
+
+TEST_F(ConvertQt, ABitmapsPngIsWrittenAsItsRowsAreDecided) {
+    // A width that is no whole number of bytes, scaled or not: the PNG holds the bitmap's picture
+    // exactly, bits past the width left out.
+    test::Bmp bmp(37, 5, 24);
+    bmp.pixel = [](int x, int y) { return (x * 7 + y * 3) % 4 < 2 ? 0u : 0xFFFFFFu; };
+    const std::string in = test::WriteTemp("convert_qt_png.bmp", bmp.Bytes());
+    const Outcome pbm = Convert({"-f", "pbm", in});
+    ASSERT_EQ(pbm.status, 0) << pbm.err;
+    const std::string header = "P4\n37 5\n";
+    ASSERT_EQ(pbm.out.substr(0, header.size()), header);
+    const Picture expected(37, 5, {pbm.out.begin() + std::ptrdiff_t(header.size()), pbm.out.end()});
+    for (int scale : {1, 3}) {
+        const Outcome out = Convert({"-f", "png", "--scale", std::to_string(scale), in});
+        ASSERT_EQ(out.status, 0) << out.err;
+        const Picture back = FromPng(out.out);
+        ASSERT_EQ(back.width, 37 * scale);
+        ASSERT_EQ(back.height, 5 * scale);
         for (int y = 0; y < back.height; ++y)
             for (int x = 0; x < back.width; ++x)
                 ASSERT_EQ(back.Black(x, y), expected.Black(x / scale, y / scale)) << x << "," << y;

@@ -12,6 +12,7 @@
 #include "BmpImage.h"
 #include "Convert.h"
 #include "IconSource.h"
+#include "SourceReader.h"
 
 namespace pictoma {
 namespace {
@@ -233,6 +234,34 @@ TEST(Convert, ATextFormRefusesAHugePictureFromItsHeader) {
                          "pixels; at most 128 x 64)\n");
     const Outcome resized = Convert({"--crop", "0,0,4096,4096", "--resize", "128x64", path});
     EXPECT_EQ(resized.status, 0) << resized.err;
+    // The screen of a PNG takes no more than a text form does.
+    const Outcome screen = Convert({"-f", "png", "--screen", path});
+    EXPECT_EQ(screen.status, 1);
+    EXPECT_EQ(screen.err, r.err);
+}
+
+TEST(Convert, SourceTextLongerThanTheLimitIsRefusedNotCut) {
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("convert_long_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // A valid text followed by nothing but blanks up to the limit, and one more byte.
+    for (const std::size_t size : {kMaxSourceTextBytes, kMaxSourceTextBytes + 1}) {
+        const std::string path = (dir / "long.txt").string();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << "str[]={1,2}" << std::string(size - 12, ' ') << "x";
+        }
+        const Outcome r = Convert({"-f", "pbm", path});
+        EXPECT_EQ(r.status, 1) << size;
+        EXPECT_EQ(r.err,
+                  size > kMaxSourceTextBytes
+                      ? "pictoma-convert: " + path +
+                            ": more than 64 MiB, larger than any picture that can be opened\n"
+                      : "pictoma-convert: " + path +
+                            ", line 1: expected show_image or the end of the text\n")
+            << size;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Convert, SourceTextIsReadBackInEveryForm) {
@@ -274,6 +303,15 @@ TEST(Convert, CompressedBitmapsPointAtImportAndNeedADecoder) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "pictoma-convert: " + in +
                          ": Can't deal with compressed format (use --import to decode it)\n");
+    // So does an OS/2 bitmap, whose shorter info header the import reads.
+    Bmp os2(4, 1, 24);
+    os2.infoSize = 12;
+    const std::string old = test::WriteTemp("convert_os2.bmp", os2.Bytes());
+    r = Convert({old});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pictoma-convert: " + old +
+                         ": Can't deal with this kind of bitmap: its info header has 12 bytes, at "
+                         "least 40 are needed (use --import to decode it)\n");
     // Without the Qt layer's decoder, --import says why it cannot.
     r = Convert({"--import", in});
     EXPECT_EQ(r.status, 1);
