@@ -14,9 +14,11 @@
 
 #include "BmpSizeDlg.h"
 #include "ExportDlg.h"
+#include "IconSource.h"
 #include "MainFrame.h"
 #include "PictomaApp.h"
 #include "ShellTesting.h"
+#include "SourceReader.h"
 
 namespace pictoma {
 namespace {
@@ -312,6 +314,38 @@ TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
     EXPECT_EQ(imports, 1);
     EXPECT_EQ(app.Document().Origin(), PictureOrigin::Imported);
     EXPECT_EQ(app.Frame().windowTitle(), "p.png - Pictoma");
+}
+
+TEST_F(PictomaAppTest, ALongSourceTextIsReadAsideAndATooLongOneIsRefused) {
+    // Rows 4096 pixels wide, enough of them to take the reader more than a moment: the window
+    // goes on being served meanwhile, and the picture arrives whole.
+    Picture big(4096, 1500);
+    for (std::size_t i = 0; i < big.bytes.size(); ++i)
+        big.bytes[i] = std::uint8_t(i * 37);
+    const QString text = m_filesDir.filePath(QStringLiteral("big.c"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(MakeIconSourceC(big, 0, 0)));
+    }
+    CPictomaApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
+    ExpectMessage();  // the too-large warning that comes with such a picture
+    ASSERT_TRUE(app.OpenDocumentFile(text));
+    EXPECT_EQ(app.Document().GetPicture(), big);
+
+    const QString tooLong = m_filesDir.filePath(QStringLiteral("long.c"));
+    {
+        QFile file(tooLong);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("str[]={1}");
+        ASSERT_TRUE(file.resize(qint64(kMaxSourceTextBytes) + 1));
+    }
+    ExpectMessage();
+    EXPECT_FALSE(app.OpenDocumentFile(tooLong));
+    EXPECT_EQ(m_message, "long.c: more than 64 MiB, larger than any picture that can be opened");
+    EXPECT_EQ(app.Frame().windowTitle(), "big.c - Pictoma");
+    EXPECT_EQ(app.Document().GetPicture(), big);
 }
 
 }  // namespace
