@@ -186,6 +186,9 @@ public:
     virtual ~Monitor() = default;
     // The status line ("Line 120 of 2000"); empty when the attempt has ended.
     virtual void Status(std::string_view) {}
+    // A status worth a line of its own where statuses are not all shown ("Line 301: no answer,
+    // sending again (2 of 4)"); by default the status line.
+    virtual void Alert(std::string_view text) { Status(text); }
     // True once the user asked to stop; the attempt stops after the frame on the line.
     virtual bool CancelRequested() { return false; }
     // Bytes written to the port, and bytes read from it (one reply, or a transceiver's echo).

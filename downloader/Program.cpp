@@ -60,7 +60,7 @@ std::unique_ptr<DiskLookupFile> OpenLookupFile(const std::string& path, UserSide
                                MsgButtons::Ok);
         return nullptr;
     }
-    if (const std::uint64_t line = FindLongLine(*file); line != 0) {
+    if (const std::uint64_t line = FindLongLine(*file, DetectLineEnds(*file)); line != 0) {
         Warn(user, LongLineMessage(line));
         return nullptr;
     }

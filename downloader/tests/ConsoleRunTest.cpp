@@ -160,7 +160,10 @@ TEST_F(ConsoleRunTest, FailedAttemptIsRetriedWhenTheAnswerIsYes) {
         EXPECT_THAT(run.err, HasSubstr("Vantrel File: Terminal is not ready!\n"
                                        "No \"ACK\" to 3 handshakes from the terminal on " +
                                        terminal.Device() +
-                                       "; the last answer was \"NAK<0D>\".\n"
+                                       "; the last answer was \"NAK<0D>\".\nCheck that the "
+                                       "terminal shows its download screen, the cable (or the "
+                                       "infrared transceiver and its distance), and that the "
+                                       "port and speed are the terminal's.\n"
                                        "Vantrel File: Failed to download, would you like to "
                                        "retry?"));
     }

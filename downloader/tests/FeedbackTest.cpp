@@ -348,7 +348,9 @@ TEST_F(FeedbackRunTest, DownloadFailureTellsTheLineTheAnswerAndTheTransmissions)
          "The end frame was sent 4 times and refused; the last answer was \"ACK <01>\"."},
         {"terminal silent", [&](const std::string&) { return Reply{}; }, "Terminal is not ready!",
          "No \"ACK\" to 3 handshakes from the terminal on /dev/ttyUSB0; the last time there was no "
-         "answer within 3 s."},
+         "answer within 3 s.\nCheck that the terminal shows its download screen, the cable (or the "
+         "infrared transceiver and its distance), and that the port and speed are the "
+         "terminal's."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,8 +488,8 @@ TEST_F(FeedbackRunTest, CancelStopsAfterTheFrameOnTheLineAtEveryStage) {
         EXPECT_EQ(port.Frames(), c.frames);
         EXPECT_THAT(host_.user.Texts(), ElementsAre(c.message));  // no retry question
         EXPECT_EQ(port.purges, 1);
-        // It waited for the answer (40 ms) or the time limit, and no longer.
-        EXPECT_EQ(clock_.Elapsed() - cancelledAt, c.refuse ? 3001u : 40u);
+        // It waited for the answer (40 ms) or the time limit and the quiet window, no longer.
+        EXPECT_EQ(clock_.Elapsed() - cancelledAt, c.refuse ? 3501u : 40u);
         if (!host_.progress.events.empty()) {
             EXPECT_EQ(host_.progress.events.back(), "close");
         }
@@ -533,11 +535,12 @@ TEST(ProtocolLogTest, WorkedExampleLineByLine) {
               "    0.005 > 41 42 00 83 0D  \"AB...\"\n"
               "    0.010 < 41 43 4B 0D  \"ACK.\"\n"
               "    0.010 > 43 00 43 0D  \"C.C.\"\n"
-              "    3.011 ! no answer within 3000 ms\n"
-              "    3.011 > 43 00 43 0D  \"C.C.\"\n"
-              "    3.016 < 41 43 4B 0D  \"ACK.\"\n"
-              "    3.016 > 4F 56 45 52 0D  \"OVER.\"\n"
-              "    3.021 < 41 43 4B 0D  \"ACK.\"\n");
+              "    3.011 ! no answer within 3000 ms; listening 500 ms more\n"
+              "    3.511 > 43 00 43 0D  \"C.C.\"\n"
+              "    3.516 < 41 43 4B 0D  \"ACK.\"\n"
+              "    3.516 > 4F 56 45 52 0D  \"OVER.\"\n"
+              "    3.521 < 41 43 4B 0D  \"ACK.\"\n"
+              "    3.521 ! listening 3500 ms for an answer left over\n");
 }
 
 TEST(ProtocolLogTest, InfraredSetUpShowsEverySettingAndProbe) {
