@@ -42,6 +42,8 @@ public:
     // On a terminal the status follows the bar on its line (or stands alone while waiting for
     // the terminal); otherwise the waiting lines are written, one for each handshake.
     void Status(std::string_view text) override;
+    // On a terminal, during the transfer, the status on the bar's line; otherwise a line.
+    void Alert(std::string_view text) override;
     // True once SIGINT or SIGTERM arrived (when they are caught) or `cancel` was set.
     bool CancelRequested() override;
     std::optional<std::string> ChooseFile(const std::string& initialDir) override;

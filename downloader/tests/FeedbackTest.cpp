@@ -83,6 +83,18 @@ TEST(OptionsTest, OptionsComeBeforeTheArgumentAndAnyOtherDashIsAUsageError) {
         EXPECT_EQ(o.listPorts, c.listPorts);
         EXPECT_EQ(o.arguments, c.arguments);
     }
+    // The unattended answers to the retry question, and --choose.
+    EXPECT_EQ(ParseOptions({"--retries", "3", "shop.txt"}).retries, 3);
+    EXPECT_EQ(ParseOptions({"--retries=0", "shop.txt"}).retries, 0);
+    EXPECT_EQ(ParseOptions({"--no-retry", "shop.txt"}).retries, 0);
+    EXPECT_EQ(ParseOptions({"shop.txt"}).retries, std::nullopt);
+    EXPECT_EQ(ParseOptions({"--retries", "x3"}).error,
+              "option --retries needs a count 0..9999, not x3");
+    EXPECT_EQ(ParseOptions({"--retries", "-1"}).error,
+              "option --retries needs a count 0..9999, not -1");
+    const ProgramOptions choose = ParseOptions({"--choose", "my shop,2.txt"});
+    EXPECT_TRUE(choose.choose);
+    EXPECT_THAT(choose.arguments, ElementsAre("my shop,2.txt"));
     EXPECT_THAT(Usage(), HasSubstr("--device PATH"));
     EXPECT_THAT(Usage(), HasSubstr("4 the\ndownload was cancelled"));
 }
@@ -299,7 +311,9 @@ protected:
     int Run(const std::string& line, const std::string& device = {}) {
         CommandLine command = ParseCommandLine(line);
         command.link.device = device;
-        RunContext context{host_, opener_, clock_, dir_.string(), (dir_ / "v.ini").string(), log_};
+        RunContext context{
+            host_, opener_, clock_, dir_.string(), {(dir_ / "v.ini").string(), false, {}},
+            log_,  {}};
         return RunVantrel(command, context);
     }
     fs::path dir_;
