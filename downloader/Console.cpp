@@ -6,6 +6,11 @@
 #include <istream>
 #include <ostream>
 
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
+
 namespace vantrel {
 
 namespace {
@@ -84,6 +89,18 @@ bool CancelSignalled() {
     return gCancelSignal != 0;
 }
 
+bool WaitForStandardInput() {
+#ifdef _WIN32
+    return !CancelSignalled();
+#else
+    for (;;) {
+        if (CancelSignalled()) return false;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) return !CancelSignalled();
+    }
+#endif
+}
+
 bool IsYes(std::string_view answer) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!answer.empty() && blank(answer.front()))
@@ -115,7 +132,7 @@ MsgAnswer ConsoleHost::MessageWithReason(std::string_view text, std::string_view
     }
     err_ << " [y/N] " << std::flush;
     std::string answer;
-    if (!std::getline(in_, answer)) {
+    if ((waitForInput_ && !waitForInput_()) || !std::getline(in_, answer)) {
         err_ << '\n' << std::flush;
         // SIGINT or SIGTERM while the question waits ends the reading: that is a cancel.
         return CancelSignalled() ? MsgAnswer::Cancel : MsgAnswer::No;

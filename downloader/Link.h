@@ -112,6 +112,9 @@ struct PortFailure {
     std::string systemText;  // the system's own words, e.g. "Permission denied"
     std::string holder;      // Busy: who holds the device, where that is known
     std::string group;       // PermissionDenied: the group that may use the device
+    // PermissionDenied: the device's owner when its group may not both read and write it, so
+    // that joining the group would not help; empty otherwise.
+    std::string onlyOwner;
 };
 
 // Opens serial ports by their user-visible name ("COM1".."COM6") or by a device path.

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         }
         QCoreApplication app(qtArgc, argv);
         CatchCancelSignals();
-        ConsoleHost host(std::cerr, std::cin, StderrIsTerminal());
+        ConsoleHost host(std::cerr, std::cin, StderrIsTerminal(), WaitForStandardInput);
         RunContext context{host, ports, clock, {}, {}, log ? &*log : nullptr, options.retries};
         return RunVantrel(command, context);
     }

@@ -133,16 +133,19 @@ using PortListTest = PortEnvironment;
 TEST_F(PortListTest, ComPortsWithTheirDevicesThenTheMachinesDevices) {
     ::setenv("VANTREL_COM2", "/dev/ttyUSB0", 1);
     ::setenv("VANTREL_COM3", "", 1);
-    const std::vector<PortChoice> choices = ListPortChoices({
-        {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0",
-         "FT232R USB UART", "FTDI"},
-        {"/dev/ttyACM0", "", "", ""},
-    });
+    const std::vector<PortChoice> choices = ListPortChoices(
+        {
+            {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0",
+             "FT232R USB UART", "FTDI"},
+            {"/dev/ttyACM0", "", "", ""},
+        },
+        [](const std::string& device) { return device != "/dev/ttyS3" && device != "/dev/ttyS5"; });
     std::vector<std::string> labels;
     for (const PortChoice& c : choices)
         labels.push_back(c.label);
     EXPECT_THAT(labels, ElementsAre("COM1 — /dev/ttyS0", "COM2 — /dev/ttyUSB0", "COM3 — /dev/ttyS2",
-                                    "COM4 — /dev/ttyS3", "COM5 — /dev/ttyS4", "COM6 — /dev/ttyS5",
+                                    "COM4 — /dev/ttyS3 (not on this machine)", "COM5 — /dev/ttyS4",
+                                    "COM6 — /dev/ttyS5 (not on this machine)",
                                     "/dev/ttyUSB0 — FT232R USB UART (FTDI) — "
                                     "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0",
                                     "/dev/ttyACM0"));
@@ -200,41 +203,47 @@ TEST_F(PortReasonTest, EachFailureNamesTheDeviceTheCauseAndTheRemedy) {
     const Case cases[] = {
         {"permission",
          "COM2",
-         {PortProblem::PermissionDenied, "/dev/ttyUSB0", "Permission denied", "", "dialout"},
+         {PortProblem::PermissionDenied, "/dev/ttyUSB0", "Permission denied", "", "dialout", ""},
          {},
          "/dev/ttyUSB0: Permission denied. Add your user to the dialout group: sudo usermod -aG "
          "dialout $USER, then log in again. COM2 is /dev/ttyUSB0 (from VANTREL_COM2)."},
         {"permission, other group",
          "/dev/ttyACM0",
-         {PortProblem::PermissionDenied, "/dev/ttyACM0", "Permission denied", "", "uucp"},
+         {PortProblem::PermissionDenied, "/dev/ttyACM0", "Permission denied", "", "uucp", ""},
          {},
          "/dev/ttyACM0: Permission denied. Add your user to the uucp group: sudo usermod -aG uucp "
          "$USER, then log in again."},
+        {"permission, only the owner may",
+         "/dev/ttyS7",
+         {PortProblem::PermissionDenied, "/dev/ttyS7", "Permission denied", "", "root", "root"},
+         {},
+         "/dev/ttyS7: Permission denied. Only its owner (root) may open it: ask an administrator "
+         "for access (for example a udev rule that gives the device to a group you are in)."},
         {"busy, holder known",
          "/dev/ttyUSB0",
-         {PortProblem::Busy, "/dev/ttyUSB0", "", "minicom, process 812", ""},
+         {PortProblem::Busy, "/dev/ttyUSB0", "", "minicom, process 812", "", ""},
          {},
          "/dev/ttyUSB0 is in use by another program (minicom, process 812)."},
         {"busy",
          "/dev/ttyUSB0",
-         {PortProblem::Busy, "/dev/ttyUSB0", "", "", ""},
+         {PortProblem::Busy, "/dev/ttyUSB0", "", "", "", ""},
          {},
          "/dev/ttyUSB0 is in use by another program."},
         {"missing, others there",
          "COM1",
-         {PortProblem::Missing, "/dev/ttyS0", "No such file or directory", "", ""},
+         {PortProblem::Missing, "/dev/ttyS0", "No such file or directory", "", "", ""},
          {"/dev/ttyUSB0", "/dev/ttyACM0"},
          "/dev/ttyS0 does not exist. Serial devices here: /dev/ttyUSB0, /dev/ttyACM0. COM1 is "
          "/dev/ttyS0 (VANTREL_COM1 is not set)."},
         {"missing, empty variable",
          "COM4",
-         {PortProblem::Missing, "/dev/ttyS3", "No such file or directory", "", ""},
+         {PortProblem::Missing, "/dev/ttyS3", "No such file or directory", "", "", ""},
          {},
          "/dev/ttyS3 does not exist. No serial devices were found on this machine. COM4 is "
          "/dev/ttyS3 (VANTREL_COM4 is set but empty)."},
         {"no serial line",
          "/dev/null",
-         {PortProblem::NotSerial, "/dev/null", "Inappropriate ioctl for device", "", ""},
+         {PortProblem::NotSerial, "/dev/null", "Inappropriate ioctl for device", "", "", ""},
          {},
          "/dev/null is not a serial line (Inappropriate ioctl for device)."},
         {"unknown", "COM1", {}, {}, ""},
@@ -326,7 +335,8 @@ protected:
 
 TEST_F(FeedbackRunTest, PortFailureCarriesItsReasonAndDeviceOptionWinsOverTheDigit) {
     opener_.failures = 1;
-    opener_.failure = {PortProblem::Missing, "/dev/ttyUSB3", "No such file or directory", "", ""};
+    opener_.failure = {
+        PortProblem::Missing, "/dev/ttyUSB3", "No such file or directory", "", "", ""};
     EXPECT_EQ(Run(lookup_ + ",2,5,0", "/dev/ttyUSB3"), kExitBadPort);
     EXPECT_THAT(opener_.names, ElementsAre("/dev/ttyUSB3"));
     EXPECT_THAT(host_.user.Texts(), ElementsAre("Can't open the COM port!"));
@@ -424,7 +434,8 @@ TEST_F(FeedbackRunTest, DeviceThatWentAwayIsOpenedAgainOnRetry) {
     host_ = FakeHost();
     opener_.ports.clear();
     opener_.names.clear();
-    opener_.failure = {PortProblem::Missing, "/dev/ttyUSB0", "No such file or directory", "", ""};
+    opener_.failure = {
+        PortProblem::Missing, "/dev/ttyUSB0", "No such file or directory", "", "", ""};
     host_.user.answers = {MsgAnswer::Ok, MsgAnswer::Yes};
     opener_.prepare = [&](FakePort& port, int) {
         port.broken = true;
