@@ -46,7 +46,9 @@ TEST(CommPropertiesDlgTest, ShowsThePresetAndReturnsTheChoice) {
     ASSERT_GE(items.size(), 6);
     for (int i = 0; i < 6; ++i) {
         const std::string name = "COM" + std::to_string(i + 1);
-        EXPECT_EQ(items[i].toStdString(), name + " — " + DeviceForPort(name));
+        const std::string device = DeviceForPort(name);
+        EXPECT_EQ(items[i].toStdString(),
+                  name + " — " + device + (DeviceExists(device) ? "" : " (not on this machine)"));
     }
     EXPECT_EQ(Items(rates), QStringList({"115200", "57600", "38400", "19200", "9600"}));
     EXPECT_TRUE(ports->isEditable());  // any device path can be typed
