@@ -4,6 +4,13 @@
 
 find_program(PICTOMA_GZIP gzip REQUIRED)
 
+# The programs a package ships are hardened as Debian builds its own: checked buffer functions
+# where the optimiser can see the sizes, and every symbol bound before the program starts so
+# that the relocation tables can be made read-only. Optimised builds only: the checks need -O.
+target_compile_options(project_options INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+target_link_options(project_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+
 # Manual pages carry the project's version and are installed compressed, as Debian keeps them.
 set(PICTOMA_MAN_PAGES pictoma.1 pictoma-convert.1 vantrel.1)
 set(VERSION ${PROJECT_VERSION})
