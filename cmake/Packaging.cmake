@@ -53,6 +53,11 @@ set(CPACK_PACKAGE_VENDOR "The Pictoma developers")
 set(CPACK_PACKAGE_CONTACT "${PICTOMA_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PICTOMA_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageStrip.cmake")
+# No ldconfig call in the maintainer scripts for the private plugin (see packaging/cpack-file.sh).
+set(CPACK_PICTOMA_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/CPackProject.cmake")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bitmap editor and file downloader for 128 x 64 hand-held terminals")
 set(CPACK_PACKAGE_DESCRIPTION
 "Pictoma turns a picture into black and white by a brightness threshold, lets
