@@ -4,6 +4,13 @@
 
 find_program(PICTOMA_GZIP gzip REQUIRED)
 
+# The programs a package ships are hardened as Debian builds its own: checked buffer functions
+# where the optimiser can see the sizes, and every symbol bound before the program starts so
+# that the relocation tables can be made read-only. Optimised builds only: the checks need -O.
+target_compile_options(project_options INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+target_link_options(project_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+
 # Manual pages carry the project's version and are installed compressed, as Debian keeps them.
 set(PICTOMA_MAN_PAGES pictoma.1 pictoma-convert.1 vantrel.1)
 set(VERSION ${PROJECT_VERSION})
@@ -46,6 +53,11 @@ set(CPACK_PACKAGE_VENDOR "The Pictoma developers")
 set(CPACK_PACKAGE_CONTACT "${PICTOMA_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PICTOMA_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageStrip.cmake")
+# No ldconfig call in the maintainer scripts for the private plugin (see packaging/cpack-file.sh).
+set(CPACK_PICTOMA_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/CPackProject.cmake")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bitmap editor and file downloader for 128 x 64 hand-held terminals")
 set(CPACK_PACKAGE_DESCRIPTION
 "Pictoma turns a picture into black and white by a brightness threshold, lets

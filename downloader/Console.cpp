@@ -6,6 +6,11 @@
 #include <istream>
 #include <ostream>
 
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
+
 namespace vantrel {
 
 namespace {
@@ -37,10 +42,17 @@ std::string Usage() {
            "  infrared  1 to send through a serial infrared transceiver (default 0)\n"
            "Options:\n"
            "  --device PATH  send on this device, whatever the port digit says\n"
+           "  --choose FILE  open the window with FILE chosen and the port and speed confirmed\n"
+           "                 last preselected; nothing is sent until Comm Properties is\n"
+           "                 confirmed (the desktop's Open With)\n"
+           "  --retries N    answer the retry question Yes up to N times, then No\n"
+           "  --no-retry     answer the retry question No\n"
            "  --list-ports   print the ports the Comm Properties dialog lists, and exit\n"
            "  --log FILE     write every byte sent and received to FILE (also VANTREL_LOG)\n"
            "  -h, --help     print this help, and exit\n"
            "  --version      print the version, and exit\n"
+           "Each CR ends a line of the lookup file and LF is ignored; in a file without any\n"
+           "CR, each LF ends a line (LF line ends).\n"
            "COM<n> is the device $VANTREL_COM<n> when it is set, else /dev/ttyS<n-1>.\n"
            "Exit status: 0 downloaded, 1 the download failed, 2 the lookup file cannot be\n"
            "opened or a usage error, 3 the port cannot be opened or configured, 4 the\n"
@@ -77,6 +89,18 @@ bool CancelSignalled() {
     return gCancelSignal != 0;
 }
 
+bool WaitForStandardInput() {
+#ifdef _WIN32
+    return !CancelSignalled();
+#else
+    for (;;) {
+        if (CancelSignalled()) return false;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) return !CancelSignalled();
+    }
+#endif
+}
+
 bool IsYes(std::string_view answer) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!answer.empty() && blank(answer.front()))
@@ -108,9 +132,10 @@ MsgAnswer ConsoleHost::MessageWithReason(std::string_view text, std::string_view
     }
     err_ << " [y/N] " << std::flush;
     std::string answer;
-    if (!std::getline(in_, answer)) {
+    if ((waitForInput_ && !waitForInput_()) || !std::getline(in_, answer)) {
         err_ << '\n' << std::flush;
-        return MsgAnswer::No;
+        // SIGINT or SIGTERM while the question waits ends the reading: that is a cancel.
+        return CancelSignalled() ? MsgAnswer::Cancel : MsgAnswer::No;
     }
     return IsYes(answer) ? MsgAnswer::Yes : MsgAnswer::No;
 }
@@ -159,6 +184,17 @@ void ConsoleHost::Status(std::string_view text) {
     } else {
         err_ << text << '\n' << std::flush;
     }
+}
+
+void ConsoleHost::Alert(std::string_view text) {
+    if (terminal_ && barOpen_) {
+        Status(text);
+        return;
+    }
+    if (barShown_) err_ << '\n';
+    barShown_ = false;
+    lineLength_ = 0;
+    err_ << text << '\n' << std::flush;
 }
 
 bool ConsoleHost::CancelRequested() {

@@ -2,6 +2,7 @@
 // Console mode: the run without any window, for scripts and machines without a display. Messages
 // and progress go to standard error, the retry question is answered from standard input.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -22,14 +23,20 @@ void CatchCancelSignals();
 // True once SIGINT or SIGTERM arrived after CatchCancelSignals().
 bool CancelSignalled();
 
+// Blocks until standard input can be read (true) or SIGINT or SIGTERM arrived (false). A signal
+// cannot be relied on to end a read that is already waiting, so the wait looks for it.
+bool WaitForStandardInput();
+
 // True for the answers that mean Yes: "y" or "yes" in any case, blanks around ignored.
 bool IsYes(std::string_view answer);
 
 class ConsoleHost final : public Host {
 public:
-    // `terminal`: `err` is a terminal, so the progress bar is redrawn in place.
-    ConsoleHost(std::ostream& err, std::istream& in, bool terminal)
-        : err_(err), in_(in), terminal_(terminal) {}
+    // `terminal`: `err` is a terminal, so the progress bar is redrawn in place. `waitForInput`,
+    // when given, blocks until `in` has a line to read (true) or the user cancelled (false).
+    ConsoleHost(std::ostream& err, std::istream& in, bool terminal,
+                std::function<bool()> waitForInput = {})
+        : err_(err), in_(in), terminal_(terminal), waitForInput_(std::move(waitForInput)) {}
 
     MsgAnswer Message(std::string_view text, std::string_view title, MsgIcon icon,
                       MsgButtons buttons) override;
@@ -42,6 +49,8 @@ public:
     // On a terminal the status follows the bar on its line (or stands alone while waiting for
     // the terminal); otherwise the waiting lines are written, one for each handshake.
     void Status(std::string_view text) override;
+    // On a terminal, during the transfer, the status on the bar's line; otherwise a line.
+    void Alert(std::string_view text) override;
     // True once SIGINT or SIGTERM arrived (when they are caught) or `cancel` was set.
     bool CancelRequested() override;
     std::optional<std::string> ChooseFile(const std::string& initialDir) override;
@@ -54,6 +63,7 @@ private:
     std::ostream& err_;
     std::istream& in_;
     bool terminal_;
+    std::function<bool()> waitForInput_;
     bool barShown_ = false;  // a line without its line end is on the terminal
     bool barOpen_ = false;   // between Open() and Close()
     int lastPercent_ = -1;

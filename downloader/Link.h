@@ -112,6 +112,9 @@ struct PortFailure {
     std::string systemText;  // the system's own words, e.g. "Permission denied"
     std::string holder;      // Busy: who holds the device, where that is known
     std::string group;       // PermissionDenied: the group that may use the device
+    // PermissionDenied: the device's owner when its group may not both read and write it, so
+    // that joining the group would not help; empty otherwise.
+    std::string onlyOwner;
 };
 
 // Opens serial ports by their user-visible name ("COM1".."COM6") or by a device path.
@@ -186,6 +189,9 @@ public:
     virtual ~Monitor() = default;
     // The status line ("Line 120 of 2000"); empty when the attempt has ended.
     virtual void Status(std::string_view) {}
+    // A status worth a line of its own where statuses are not all shown ("Line 301: no answer,
+    // sending again (2 of 4)"); by default the status line.
+    virtual void Alert(std::string_view text) { Status(text); }
     // True once the user asked to stop; the attempt stops after the frame on the line.
     virtual bool CancelRequested() { return false; }
     // Bytes written to the port, and bytes read from it (one reply, or a transceiver's echo).

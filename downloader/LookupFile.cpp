@@ -1,11 +1,13 @@
 #include "LookupFile.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
 #include "Protocol.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
@@ -19,11 +21,21 @@
 
 namespace vantrel {
 
-std::unique_ptr<DiskLookupFile> DiskLookupFile::Open(const std::string& path) {
-    return OpenWithReason(path).file;
+std::unique_ptr<DiskLookupFile> DiskLookupFile::Open(const std::string& path, std::uint64_t limit) {
+    return OpenWithReason(path, limit).file;
 }
 
-LookupFileOpening DiskLookupFile::OpenWithReason(const std::string& path) {
+namespace {
+
+// "64 MiB" for whole mebibytes, else the bytes.
+std::string SizeText(std::uint64_t bytes) {
+    if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+LookupFileOpening DiskLookupFile::OpenWithReason(const std::string& path, std::uint64_t limit) {
     LookupFileOpening opening;
     const auto refuse = [&](const std::string& reason) {
         opening.reason = reason;
@@ -55,35 +67,59 @@ LookupFileOpening DiskLookupFile::OpenWithReason(const std::string& path) {
         return refuse(path + ": " + std::strerror(error));
     }
 #endif
-    opening.file.reset(new DiskLookupFile(f));
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
+    const std::string tooLarge =
+        path + " is larger than " + SizeText(limit) + ", the largest lookup file Vantrel sends";
+    if (st.st_size > 0 && std::uint64_t(st.st_size) > limit) return refuse(tooLarge);
+    // Read to the end rather than to the size seen above: the file may grow meanwhile, and the
+    // limit holds for what is read.
+    std::string content;
+    content.reserve(std::size_t(st.st_size > 0 ? st.st_size : 0));
+    std::array<char, 1 << 16> block{};
+    for (;;) {
+        const std::size_t n = std::fread(block.data(), 1, block.size(), f);
+        if (n == 0) break;
+        if (content.size() + n > limit) return refuse(tooLarge);
+        content.append(block.data(), n);
+    }
+    if (std::ferror(f)) return refuse(path + ": " + std::strerror(errno ? errno : EIO));
+    opening.file.reset(new DiskLookupFile(std::move(content)));
     return opening;
 }
 
 std::uint64_t DiskLookupFile::Size() {
-#ifdef _WIN32
-    struct _stat64 st {};
-    if (_fstat64(_fileno(file_.get()), &st) != 0) return 0;
-#else
-    struct stat st {};
-    if (::fstat(::fileno(file_.get()), &st) != 0) return 0;
-#endif
-    return st.st_size > 0 ? std::uint64_t(st.st_size) : 0;
+    return content_.size();
 }
 
 std::optional<std::size_t> DiskLookupFile::Read(std::span<std::uint8_t> into) {
-    const std::size_t n = std::fread(into.data(), 1, into.size(), file_.get());
-    if (n == 0 && std::ferror(file_.get())) {
-        std::clearerr(file_.get());
-        return std::nullopt;
-    }
+    const std::size_t n = std::min(into.size(), content_.size() - position_);
+    std::copy_n(content_.begin() + std::ptrdiff_t(position_), n, into.begin());
+    position_ += n;
     return n;
 }
 
 void DiskLookupFile::Rewind() {
-    std::rewind(file_.get());
+    position_ = 0;
 }
 
-std::uint64_t FindLongLine(LookupFile& file) {
+LineEnds DetectLineEnds(LookupFile& file) {
+    file.Rewind();
+    std::array<std::uint8_t, kFileBlockSize> block{};
+    bool lf = false;
+    bool cr = false;
+    while (!cr) {
+        const std::optional<std::size_t> got = file.Read(block);
+        if (!got || *got == 0) break;
+        const auto bytes = std::span(block).first(*got);
+        cr = std::find(bytes.begin(), bytes.end(), kCr) != bytes.end();
+        lf = lf || std::find(bytes.begin(), bytes.end(), kLf) != bytes.end();
+    }
+    file.Rewind();
+    return lf && !cr ? LineEnds::Lf : LineEnds::Cr;
+}
+
+std::uint64_t FindLongLine(LookupFile& file, LineEnds ends) {
+    const std::uint8_t end = ends == LineEnds::Lf ? kLf : kCr;
     file.Rewind();
     std::array<std::uint8_t, kFileBlockSize> block{};
     std::uint64_t line = 1;
@@ -93,7 +129,7 @@ std::uint64_t FindLongLine(LookupFile& file) {
         const std::optional<std::size_t> got = file.Read(block);
         if (!got || *got == 0) break;
         for (std::size_t i = 0; i < *got && found == 0; ++i) {
-            if (block[i] == kCr) {
+            if (block[i] == end) {
                 ++line;
                 length = 0;
             } else if (block[i] != kLf && ++length > kMaxLineBytes) {
@@ -105,16 +141,17 @@ std::uint64_t FindLongLine(LookupFile& file) {
     return found;
 }
 
-std::uint64_t CountRecords(LookupFile& file) {
+std::uint64_t CountRecords(LookupFile& file, LineEnds ends) {
+    const std::uint8_t end = ends == LineEnds::Lf ? kLf : kCr;
     file.Rewind();
     std::array<std::uint8_t, kFileBlockSize> block{};
     std::uint64_t records = 0;
-    bool open = false;  // bytes of a record that no CR has ended yet
+    bool open = false;  // bytes of a record that no line end has ended yet
     for (;;) {
         const std::optional<std::size_t> got = file.Read(block);
         if (!got || *got == 0) break;
         for (std::size_t i = 0; i < *got; ++i) {
-            if (block[i] == kCr) {
+            if (block[i] == end) {
                 ++records;
                 open = false;
             } else if (block[i] != kLf) {

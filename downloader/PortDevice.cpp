@@ -75,6 +75,12 @@ std::string PortFailureReason(std::string_view name, const PortFailure& failure,
                                       : "Serial devices here: " + JoinNames(devices) + ".";
             break;
         case PortProblem::PermissionDenied: {
+            if (!failure.onlyOwner.empty()) {
+                reason = device + ": Permission denied. Only its owner (" + failure.onlyOwner +
+                         ") may open it: ask an administrator for access (for example a udev rule "
+                         "that gives the device to a group you are in).";
+                break;
+            }
             const std::string group = failure.group.empty() ? "dialout" : failure.group;
             reason = device + ": Permission denied. Add your user to the " + group +
                      " group: sudo usermod -aG " + group + " $USER, then log in again.";
@@ -98,15 +104,18 @@ std::string PortFailureReason(std::string_view name, const PortFailure& failure,
     return reason;
 }
 
-std::vector<PortChoice> ListPortChoices(const std::vector<SerialDeviceInfo>& devices) {
+std::vector<PortChoice> ListPortChoices(const std::vector<SerialDeviceInfo>& devices,
+                                        const std::function<bool(const std::string&)>& exists) {
     std::vector<PortChoice> choices;
     for (int i = 0; i < kPortCount; ++i) {
         const std::string name = "COM" + std::to_string(i + 1);
         PortChoice choice;
 #ifdef _WIN32
+        (void)exists;
         choice.label = name;
 #else
-        choice.label = name + " — " + DeviceForPort(name);
+        const std::string device = DeviceForPort(name);
+        choice.label = name + " — " + device + (exists(device) ? "" : " (not on this machine)");
 #endif
         choice.portIndex = i;
         choices.push_back(choice);
@@ -144,6 +153,11 @@ PortChoice ChoiceForText(std::string_view text, const std::vector<PortChoice>& c
     }
     typed.device = std::string(text);
     return typed;
+}
+
+bool DeviceExists(const std::string& device) {
+    std::error_code ec;
+    return std::filesystem::exists(device, ec);
 }
 
 std::string LinkTo(const std::string& device, const std::string& dir) {

@@ -1,6 +1,7 @@
 #pragma once
 // Which device a user-visible port name stands for, and how to tell the user why it did not open.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,14 @@ struct PortChoice {
     std::string device;  // the device of a device entry; empty for COM1..COM6
 };
 
-// COM1..COM6, each with the device it stands for, then every device in `devices`.
-std::vector<PortChoice> ListPortChoices(const std::vector<SerialDeviceInfo>& devices);
+// True when `device` is there on this machine.
+bool DeviceExists(const std::string& device);
+
+// COM1..COM6, each with the device it stands for and " (not on this machine)" where `exists`
+// says it is not there, then every device in `devices`.
+std::vector<PortChoice> ListPortChoices(
+    const std::vector<SerialDeviceInfo>& devices,
+    const std::function<bool(const std::string&)>& exists = DeviceExists);
 
 // What a typed or chosen port field means: an entry's label is that entry; "COM<n>" for n in
 // 1..6 is that port; any other text, blanks around it dropped, is a device path. An empty field

@@ -27,21 +27,6 @@ bool IsSeparator(char c) {
 #endif
 }
 
-bool IsWritableDir(const std::string& dir) {
-#ifdef _WIN32
-    // Folder permissions on Windows are not visible to a simple check: try it.
-    const fs::path probe = fs::u8path(dir) / ".vantrel-write-test";
-    std::ofstream out(probe);
-    const bool ok = out.good();
-    out.close();
-    std::error_code ec;
-    fs::remove(probe, ec);
-    return ok;
-#else
-    return ::access(dir.c_str(), W_OK) == 0;
-#endif
-}
-
 MsgAnswer Warn(UserSide& user, std::string_view text) {
     return user.Message(text, kTitleFile, MsgIcon::Warning, MsgButtons::Ok);
 }
@@ -60,7 +45,7 @@ std::unique_ptr<DiskLookupFile> OpenLookupFile(const std::string& path, UserSide
                                MsgButtons::Ok);
         return nullptr;
     }
-    if (const std::uint64_t line = FindLongLine(*file); line != 0) {
+    if (const std::uint64_t line = FindLongLine(*file, DetectLineEnds(*file)); line != 0) {
         Warn(user, LongLineMessage(line));
         return nullptr;
     }
@@ -148,6 +133,20 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
             options.version = true;
         } else if (arg == "--list-ports") {
             options.listPorts = true;
+        } else if (arg == "--choose") {
+            options.choose = true;
+        } else if (arg == "--no-retry") {
+            options.retries = 0;
+        } else if (is(arg, "--retries")) {
+            std::string count;
+            if (!value("--retries", count)) return options;
+            const bool digits =
+                count.size() <= 4 && count.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits) {
+                options.error = "option --retries needs a count 0..9999, not " + count;
+                return options;
+            }
+            options.retries = std::stoi(count);
         } else if (is(arg, "--device")) {
             if (!value("--device", options.device)) return options;
         } else if (is(arg, "--log")) {
@@ -159,6 +158,12 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
     }
     options.arguments.assign(args.begin() + std::ptrdiff_t(i), args.end());
     return options;
+}
+
+CommandLine ChooseCommand(std::string path) {
+    CommandLine command;
+    command.path = std::move(path);
+    return command;
 }
 
 std::string LongLineMessage(std::uint64_t line) {
@@ -177,17 +182,78 @@ std::string DirectoryOfChosen(std::string_view path) {
     return std::string(dir);
 }
 
-std::string SettingsPath(const std::string& programDir, const std::string& userConfigDir,
-                         bool programDirWritable, bool existsBesideProgram) {
-    const fs::path beside = fs::path(programDir) / kSettingsFileName;
-    if (programDirWritable || existsBesideProgram || userConfigDir.empty()) return beside.string();
-    return (fs::path(userConfigDir) / kSettingsFileName).string();
+SettingsPlace LocateSettings(const std::string& programDir, const std::string& configHome) {
+    SettingsPlace place;
+#ifdef _WIN32
+    (void)configHome;
+    place.file = (fs::u8path(programDir) / kSettingsFileName).u8string();
+#else
+    // Never beside an installed program: a folder every user shares, which root could write.
+    place.file = (fs::path(configHome) / "vantrel" / kUserSettingsFileName).string();
+    place.keyed = true;
+    place.readOnce = (fs::path(programDir) / kSettingsFileName).string();
+#endif
+    return place;
 }
 
-std::string LocateSettings(const std::string& programDir, const std::string& userConfigDir) {
+std::optional<std::string> LoadFolder(const SettingsPlace& place) {
+    if (!place.keyed) return ReadSettings(place.file);
+    if (std::optional<std::string> folder = ReadSetting(place.file, "folder")) return folder;
+    if (place.readOnce.empty()) return std::nullopt;
+    return ReadSettings(place.readOnce);
+}
+
+void StoreFolder(const SettingsPlace& place, std::string_view directory) {
+    if (place.keyed) {
+        WriteSetting(place.file, "folder", directory);
+    } else {
+        WriteSettings(place.file, directory);
+    }
+}
+
+namespace {
+
+// The lines of a key=value file; empty when it cannot be read.
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream in(fs::path(path), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool HasKey(std::string_view line, std::string_view key) {
+    return line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=';
+}
+
+}  // namespace
+
+std::optional<std::string> ReadSetting(const std::string& path, std::string_view key) {
+    for (const std::string& line : ReadLines(path)) {
+        if (HasKey(line, key)) return line.substr(key.size() + 1);
+    }
+    return std::nullopt;
+}
+
+void WriteSetting(const std::string& path, std::string_view key, std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos) return;
+    std::string content;
+    bool set = false;
+    for (const std::string& line : ReadLines(path)) {
+        if (HasKey(line, key)) {
+            if (set) continue;
+            content += std::string(key) + "=" + std::string(value) + "\n";
+            set = true;
+        } else {
+            content += line + "\n";
+        }
+    }
+    if (!set) content += std::string(key) + "=" + std::string(value) + "\n";
     std::error_code ec;
-    const bool exists = fs::is_regular_file(fs::path(programDir) / kSettingsFileName, ec);
-    return SettingsPath(programDir, userConfigDir, IsWritableDir(programDir), exists);
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    pictoma::WriteFileAtomically(path, content);
 }
 
 std::optional<std::string> ReadSettings(const std::string& path) {
@@ -214,6 +280,10 @@ class RunMonitor final : public Monitor {
 public:
     RunMonitor(Host& host, Monitor* log) : host_(host), log_(log) {}
     void Status(std::string_view text) override { host_.Status(text); }
+    void Alert(std::string_view text) override {
+        if (log_) log_->Note(text);
+        host_.Alert(text);
+    }
     bool CancelRequested() override { return host_.CancelRequested(); }
     void Sent(std::span<const std::uint8_t> bytes) override {
         if (log_) log_->Sent(bytes);
@@ -263,26 +333,32 @@ int RunVantrel(const CommandLine& command, RunContext& context) {
     Host& host = context.host;
     std::string path = command.path;
     LinkSettings link = command.link;
-
-    if (!command.commandLineMode) {
-        const std::string initialDir =
-            ReadSettings(context.settingsPath).value_or(context.programDir);
-        std::optional<std::string> chosen = host.ChooseFile(initialDir);
-        if (!chosen) return kExitDone;
-        path = *chosen;
-        // Remembered before anything else can fail, so a later cancel still keeps it.
-        WriteSettings(context.settingsPath, DirectoryOfChosen(path));
-    }
-
     RunMonitor monitor(host, context.log);
     LoggedUser user(host, monitor);
+    // A dialog closed by SIGINT or SIGTERM rather than by the user ends the run as cancelled.
+    const auto dialogClosed = [&] { return host.CancelRequested() ? kExitCancelled : kExitDone; };
+
+    if (!command.commandLineMode) {
+        if (path.empty()) {
+            const std::string initialDir =
+                LoadFolder(context.settings).value_or(context.initialDir);
+            std::optional<std::string> chosen = host.ChooseFile(initialDir);
+            if (!chosen) return dialogClosed();
+            path = *chosen;
+        }
+        // Remembered before anything else can fail, so a later cancel still keeps it.
+        StoreFolder(context.settings, DirectoryOfChosen(path));
+    }
 
     std::unique_ptr<DiskLookupFile> file = OpenLookupFile(path, user);
     if (!file) return kExitBadFile;
+    if (DetectLineEnds(*file) == LineEnds::Lf) {
+        monitor.Note("the file holds no CR: each LF ends a line (LF line ends)");
+    }
 
     if (!command.commandLineMode) {
         std::optional<LinkSettings> confirmed = host.AskLinkSettings(link);
-        if (!confirmed) return kExitDone;
+        if (!confirmed) return dialogClosed();
         link = *confirmed;
     }
 
@@ -302,20 +378,41 @@ int RunVantrel(const CommandLine& command, RunContext& context) {
     std::unique_ptr<SerialPort> port = openPort();
     if (!port) return kExitBadPort;
 
+    // The retry question, or its answer from --retries / --no-retry.
+    int retried = 0;
+    const auto retry = [&]() -> MsgAnswer {
+        if (!context.retries) {
+            return user.MessageWithReason(kMsgRetry, "Yes sends the whole file again, from line 1.",
+                                          kTitleFile, MsgIcon::Question, MsgButtons::YesNo);
+        }
+        const std::string option = *context.retries == 0
+                                       ? std::string("--no-retry")
+                                       : "--retries " + std::to_string(*context.retries);
+        if (retried < *context.retries) {
+            ++retried;
+            monitor.Alert(std::string(kMsgRetry) + " Yes (" + std::to_string(retried) + " of " +
+                          option + "): sending the whole file again, from line 1.");
+            return MsgAnswer::Yes;
+        }
+        monitor.Alert(std::string(kMsgRetry) + " No (" + option + ").");
+        return MsgAnswer::No;
+    };
+    const auto cancelled = [&](const AttemptResult& result) {
+        if (port) PurgeInput(*port);
+        port.reset();
+        const std::string message = CancelledMessage(result);
+        monitor.Note("cancelled by the user; the port is purged and closed");
+        user.Message(message, kTitleFile, MsgIcon::Warning, MsgButtons::Ok);
+        return kExitCancelled;
+    };
+
     AttemptResult result = DownloadAttempt(*port, *file, host, context.clock, user, monitor);
     while (result.outcome != AttemptOutcome::Complete) {
-        if (result.outcome == AttemptOutcome::Cancelled) {
-            if (port) PurgeInput(*port);
-            port.reset();
-            const std::string message = CancelledMessage(result);
-            monitor.Note("cancelled by the user; the port is purged and closed");
-            user.Message(message, kTitleFile, MsgIcon::Warning, MsgButtons::Ok);
-            return kExitCancelled;
-        }
-        if (user.Message(kMsgRetry, kTitleFile, MsgIcon::Question, MsgButtons::YesNo) !=
-            MsgAnswer::Yes) {
-            break;
-        }
+        if (result.outcome == AttemptOutcome::Cancelled) return cancelled(result);
+        const MsgAnswer answer = retry();
+        // Ctrl+C at the question is a cancel, not a No.
+        if (answer == MsgAnswer::Cancel || host.CancelRequested()) return cancelled(result);
+        if (answer != MsgAnswer::Yes) break;
         if (result.outcome == AttemptOutcome::DeviceGone || !port) {
             // The adapter may have been unplugged and plugged back in: start on it afresh.
             port.reset();

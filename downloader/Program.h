@@ -15,6 +15,7 @@ namespace vantrel {
 inline constexpr std::string_view kMsgCantOpenFile = "Can't open the file!";
 inline constexpr std::string_view kMsgRetry = "Failed to download, would you like to retry?";
 inline constexpr std::string_view kSettingsFileName = "vantrel.ini";
+inline constexpr std::string_view kUserSettingsFileName = "vantrel.conf";
 // The version --version prints and the protocol log starts with: the project's.
 inline constexpr std::string_view kVersion = VANTREL_VERSION;
 
@@ -33,6 +34,8 @@ enum ExitStatus : int {
 
 struct CommandLine {
     bool commandLineMode = false;  // the path part is not empty: send without dialogs
+    // Not in command-line mode: the file chosen already (--choose FILE), so that the run starts
+    // at Comm Properties; empty to ask for it in the open-file dialog.
     std::string path;
     LinkSettings link;
     // A digit that is there but not valid, which keeps its default, told in one line each:
@@ -47,6 +50,8 @@ struct ProgramOptions {
     bool listPorts = false;              // --list-ports
     std::string device;                  // --device PATH: this device whatever the port digit
     std::string log;                     // --log FILE
+    bool choose = false;                 // --choose: the window, the file preset, nothing sent
+    std::optional<int> retries;          // --retries N (--no-retry is 0): answers to "retry?"
     std::vector<std::string> arguments;  // what follows the options: the lookup file's argument
     std::string error;                   // a usage error ("unknown option -x"); empty when none
 };
@@ -54,6 +59,10 @@ struct ProgramOptions {
 // Takes options until the first argument that does not start with "-" (or after "--"); every
 // argument from there on belongs to the lookup file's argument, as it is.
 ProgramOptions ParseOptions(const std::vector<std::string>& args);
+
+// The run that --choose asks for: interactive, with `path` (commas and all) as the chosen file,
+// or the open-file dialog when it is empty.
+CommandLine ChooseCommand(std::string path);
 
 // Joins the program's arguments (without the program name) by single blanks.
 std::string JoinArguments(const std::vector<std::string>& args);
@@ -71,25 +80,47 @@ std::string LongLineMessage(std::uint64_t line);
 // the root of the file system ("/") or the drive ("C:") for a file that lies there.
 std::string DirectoryOfChosen(std::string_view path);
 
-// Where the settings file lives: beside the executable when that folder is writable or the file
-// already exists there, otherwise in the per-user configuration folder.
-std::string SettingsPath(const std::string& programDir, const std::string& userConfigDir,
-                         bool programDirWritable, bool existsBesideProgram);
+// Where a run keeps what it remembers between runs.
+struct SettingsPlace {
+    // The file written. On Windows "vantrel.ini" beside the program, holding the folder alone;
+    // elsewhere the user's "vantrel/vantrel.conf" in the configuration folder, holding "folder=",
+    // "port=" and "rate=" lines.
+    std::string file;
+    bool keyed = false;  // `file` holds key=value lines
+    // Elsewhere: a "vantrel.ini" beside the program, read while `file` keeps no folder yet (one
+    // left by an older version) and never written.
+    std::string readOnce;
+};
 
-// The same, looking at the file system.
-std::string LocateSettings(const std::string& programDir, const std::string& userConfigDir);
+// The place for a program in `programDir` and a user whose configuration folder is
+// `configHome` ($XDG_CONFIG_HOME, else ~/.config; unused on Windows).
+SettingsPlace LocateSettings(const std::string& programDir, const std::string& configHome);
 
-// The stored directory (at most its first 399 bytes), or nullopt when there is no readable file.
+// The folder remembered in `place`, or nullopt when none is.
+std::optional<std::string> LoadFolder(const SettingsPlace& place);
+// Remembers `directory` in `place`, keeping what else the file holds; failures are silent.
+void StoreFolder(const SettingsPlace& place, std::string_view directory);
+
+// The folder a "vantrel.ini" holds (at most its first 399 bytes), or nullopt when there is no
+// readable file.
 std::optional<std::string> ReadSettings(const std::string& path);
-
-// Replaces the whole file by `directory`, creating its folder when needed; failures are silent.
+// Replaces the whole "vantrel.ini" by `directory`, creating its folder when needed; failures are
+// silent.
 void WriteSettings(const std::string& path, std::string_view directory);
+
+// The value of `key` in a file of key=value lines, or nullopt.
+std::optional<std::string> ReadSetting(const std::string& path, std::string_view key);
+// Sets `key` in such a file, creating it and its folder when needed and keeping every other
+// line; a value cannot hold a line end, and one that does is not stored. Failures are silent.
+void WriteSetting(const std::string& path, std::string_view key, std::string_view value);
 
 // The dialogs, messages and progress display of a run, and the services it needs.
 class Host : public UserSide, public ProgressSink {
 public:
     // The status line of an attempt under the progress display; empty when the attempt ended.
     virtual void Status(std::string_view) {}
+    // A status worth a line of its own; by default the status line.
+    virtual void Alert(std::string_view text) { Status(text); }
     // True once the user asked to stop the download.
     virtual bool CancelRequested() { return false; }
     // The open-file dialog starting in `initialDir`; the chosen path, or nullopt when cancelled.
@@ -102,9 +133,11 @@ struct RunContext {
     Host& host;
     PortOpener& ports;
     Clock& clock;
-    std::string programDir;    // the initial directory when no settings file is read
-    std::string settingsPath;  // where the last directory is remembered
-    Monitor* log = nullptr;    // the protocol log, when one is kept
+    std::string initialDir;  // where the open-file dialog starts when no folder is remembered
+    SettingsPlace settings;  // where the folder of the chosen file is remembered
+    Monitor* log = nullptr;  // the protocol log, when one is kept
+    // Answers the retry question without asking: Yes this many times, then No.
+    std::optional<int> retries;
 };
 
 // Runs the whole program once and returns its exit status.

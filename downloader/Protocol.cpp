@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "LookupFile.h"
@@ -81,31 +83,137 @@ std::string GoneReason(std::string_view device, std::string_view during) {
            " (reading from it failed). Plug it back in and answer Yes to try again.";
 }
 
+// What an attempt knows about the answers it may still get, so that every answer is matched to
+// the frame it answers.
+struct AnswerBook {
+    int framesWritten = 0;  // frames written in this attempt
+    // The first frame with a transmission whose answer did not come in time, and may come later:
+    // "line 5 of 2000"; empty while there is none.
+    std::string firstOwed;
+    int owed = 0;  // transmissions whose answer may still come
+    int repeated = 0;
+    std::uint32_t slowestMs = 0;  // the longest a whole answer took to come  // transmissions
+                                  // beyond the first of each frame
+};
+
 // How sending one frame ended.
 struct FrameResult {
     AttemptOutcome outcome = AttemptOutcome::Complete;  // Complete: the terminal accepted it
     int transmissions = 0;
     ExchangeResult last;
+    std::string outOfStep;  // Failed: what came that belongs to no frame; empty for a refusal
 };
 
-// Sends a record or the end frame, up to four times until the terminal accepts it. Stops early
-// when the device went away or the user cancelled, once the frame on the line is answered.
+// The bytes that have arrived and not been read, without waiting; nullopt when reading fails.
+std::optional<std::string> TakeArrived(SerialPort& port) {
+    std::string bytes;
+    std::array<std::uint8_t, 64> buffer{};
+    for (;;) {
+        const std::optional<std::size_t> got = port.Read(buffer);
+        if (!got) return std::nullopt;
+        if (*got == 0) return bytes;
+        bytes.append(buffer.begin(),
+                     buffer.begin() + std::ptrdiff_t(std::min(*got, buffer.size())));
+    }
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// "Line 5 of 2000" from "line 5 of 2000".
+std::string Capitalised(std::string text) {
+    if (!text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// The reason of an out-of-step failure: what came, and which line the terminal may hold twice
+// or lack.
+std::string OutOfStepReason(std::string_view what, const AnswerBook& book,
+                            std::string_view current) {
+    const std::string affected = !book.firstOwed.empty() ? book.firstOwed + " or a line after it"
+                                 : !current.empty() ? std::string(current) + " or a line after it"
+                                                    : std::string("any line");
+    return "The terminal's answers went out of step: " + std::string(what) + ". " +
+           Capitalised(affected) +
+           " may be missing or doubled on the terminal; answer Yes to send the whole file "
+           "again.";
+}
+
+// Sends a record, the end frame or a handshake, up to `transmissions` times until the terminal
+// accepts it. Stops early when the device went away, the user cancelled (once the frame on the
+// line is answered), or an answer came that cannot be this frame's. `what` names the frame in
+// messages ("line 5 of 2000"); `beforeEach` is told the number of each transmission (from 0)
+// and the last reply, before it goes out.
 FrameResult SendFrame(SerialPort& port, Clock& clock, Monitor& monitor,
-                      std::span<const std::uint8_t> frame) {
+                      std::span<const std::uint8_t> frame, AnswerBook& book, int transmissions,
+                      std::string_view what,
+                      const std::function<void(int, const ExchangeResult&)>& beforeEach) {
     FrameResult result;
-    for (int i = 0; i < kFrameTransmissions; ++i) {
+    const auto outOfStep = [&](std::string text) {
+        monitor.Note("out of step: " + text);
+        result.outcome = AttemptOutcome::Failed;
+        result.outOfStep = std::move(text);
+        return result;
+    };
+    bool owed = false;  // the previous transmission of this frame may still be answered
+    for (int i = 0; i < transmissions; ++i) {
+        if (book.framesWritten > 0) {
+            // Nothing may be waiting before a frame goes out: the frame before it was answered,
+            // so whatever came since answers no frame on the line - unless this frame's last
+            // transmission timed out, and this is its late answer.
+            const std::optional<std::string> arrived = TakeArrived(port);
+            if (!arrived) {
+                result.last.portFailed = true;
+                result.outcome = AttemptOutcome::DeviceGone;
+                monitor.Note("the device went away: reading from the port failed");
+                return result;
+            }
+            if (!arrived->empty()) {
+                monitor.Received(AsBytes(*arrived));
+                if (owed && *arrived == "ACK\r") {
+                    monitor.Note("the late answer to the last transmission: taken as its answer");
+                    --book.owed;
+                    result.last.raw = *arrived;
+                    return result;
+                }
+                return outOfStep(ShowBytes(*arrived) +
+                                 " came while no frame was waiting for an "
+                                 "answer, before " +
+                                 std::string(what) + " was sent");
+            }
+        }
+        beforeEach(i, result.last);
         result.last = ExchangeFrame(port, clock, frame, monitor);
+        ++book.framesWritten;
         result.transmissions = i + 1;
-        if (IsAck(result.last.Reply())) return result;
         if (result.last.portFailed) {
             result.outcome = AttemptOutcome::DeviceGone;
             return result;
         }
+        if (result.last.MoreThanOneAnswer()) {
+            return outOfStep(ShowBytes(result.last.raw) + " holds more than one answer to " +
+                             std::string(what));
+        }
+        if (!result.last.timedOut && !result.last.raw.empty()) {
+            book.slowestMs = std::max(book.slowestMs, result.last.ms);
+        }
+        owed = result.last.AnswerOwed();
+        if (owed) {
+            ++book.owed;
+            if (book.firstOwed.empty()) book.firstOwed = std::string(what);
+        }
+        if (IsAck(result.last.Reply())) {
+            book.repeated += i;
+            return result;
+        }
         if (monitor.CancelRequested()) {
+            book.repeated += i;
             result.outcome = AttemptOutcome::Cancelled;
             return result;
         }
     }
+    book.repeated += transmissions - 1;
     result.outcome = AttemptOutcome::Failed;
     return result;
 }
@@ -114,25 +222,33 @@ FrameResult SendFrame(SerialPort& port, Clock& clock, Monitor& monitor,
 struct Sending {
     AttemptOutcome outcome = AttemptOutcome::Complete;
     std::string reason;
+    bool outOfStep = false;
 };
 
 Sending SendFile(SerialPort& port, LookupFile& file, ProgressSink& progress, Clock& clock,
-                 Monitor& monitor, AttemptResult& attempt) {
+                 Monitor& monitor, AttemptResult& attempt, AnswerBook& book) {
     const std::string device = port.Device();
+    const std::uint8_t lineEnd = attempt.lineEnds == LineEnds::Lf ? kLf : kCr;
     // Every way out but success leaves the file at its start, so that a retry resends it all.
-    const auto fail = [&](AttemptOutcome outcome, std::string reason) {
+    const auto fail = [&](AttemptOutcome outcome, std::string reason, bool outOfStep = false) {
         file.Rewind();
-        return Sending{outcome, std::move(reason)};
+        return Sending{outcome, std::move(reason), outOfStep};
     };
     // Sends the frame of record `line` (0 for the end frame); nullopt when it was accepted.
     const auto send = [&](std::span<const std::uint8_t> frame,
                           std::uint64_t line) -> std::optional<Sending> {
         if (monitor.CancelRequested()) return fail(AttemptOutcome::Cancelled, {});
-        if (line > 0) monitor.Status(LineStatus(line, attempt.lines));
-        const FrameResult sent = SendFrame(port, clock, monitor, frame);
+        if (line > 0) monitor.Status(LineStatus(line, attempt.lines, attempt.lineEnds));
         const std::string what =
             line > 0 ? "line " + std::to_string(line) + " of " + std::to_string(attempt.lines)
                      : std::string("the end frame");
+        const FrameResult sent = SendFrame(
+            port, clock, monitor, frame, book, kFrameTransmissions, what,
+            [&](int transmission, const ExchangeResult& last) {
+                if (transmission > 0) {
+                    monitor.Alert(RepeatStatus(line, !last.raw.empty(), transmission + 1));
+                }
+            });
         switch (sent.outcome) {
             case AttemptOutcome::Complete:
                 if (line > 0) attempt.linesSent = line;
@@ -144,10 +260,12 @@ Sending SendFile(SerialPort& port, LookupFile& file, ProgressSink& progress, Clo
             case AttemptOutcome::Failed:
                 break;
         }
-        std::string reason = what + " was sent " + std::to_string(sent.transmissions) +
-                             " times and refused; " + LastAnswer(sent.last) + ".";
-        reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
-        return fail(AttemptOutcome::Failed, std::move(reason));
+        if (!sent.outOfStep.empty()) {
+            return fail(AttemptOutcome::Failed, OutOfStepReason(sent.outOfStep, book, what), true);
+        }
+        return fail(AttemptOutcome::Failed,
+                    Capitalised(what + " was sent " + std::to_string(sent.transmissions) +
+                                " times and refused; " + LastAnswer(sent.last) + "."));
     };
 
     file.Rewind();
@@ -157,8 +275,7 @@ Sending SendFile(SerialPort& port, LookupFile& file, ProgressSink& progress, Clo
     Record record;
     std::array<std::uint8_t, kFileBlockSize> block{};
     while (count < size) {
-        // Never read past the size taken at the start, so that the progress stays within 0..100
-        // even when the file grows while it is sent.
+        // Never read past the size taken at the start, so that the progress stays within 0..100.
         const std::size_t want = std::size_t(std::min<std::uint64_t>(block.size(), size - count));
         const std::optional<std::size_t> got = file.Read({block.data(), want});
         if (!got || *got == 0 || *got > want) {
@@ -170,7 +287,7 @@ Sending SendFile(SerialPort& port, LookupFile& file, ProgressSink& progress, Clo
         count += *got;
         for (std::size_t i = 0; i < *got; ++i) {
             const std::uint8_t b = block[i];
-            if (b == kCr) {
+            if (b == lineEnd) {
                 if (auto stop = send(record.Finish(), ++line)) return *stop;
                 record.Clear();
             } else if (b != kLf) {
@@ -190,6 +307,35 @@ Sending SendFile(SerialPort& port, LookupFile& file, ProgressSink& progress, Clo
     }
     progress.SetPosition(100);
     if (auto stop = send(kEndFrame, 0)) return *stop;
+
+    // An answer too many - a late one to a frame that went out again, or a second one to one
+    // frame - that came after the next frame was written was taken for that frame's, and every
+    // answer since for the frame before it; the end frame's own answer is then left over. Listen
+    // for it: after a time-out for as long as an answer is waited for, else for twice the
+    // slowest answer of the attempt (at least the quiet window).
+    const std::uint32_t settleMs = book.owed > 0
+                                       ? kReplyLimitMs + kQuietWindowMs
+                                       : std::min(kReplyLimitMs + kQuietWindowMs,
+                                                  std::max(kQuietWindowMs, 2 * book.slowestMs));
+    monitor.Note("listening " + std::to_string(settleMs) + " ms for an answer left over");
+    const std::uint32_t start = clock.NowMs();
+    std::optional<std::string> arrived;
+    for (;;) {
+        arrived = TakeArrived(port);
+        if (!arrived || !arrived->empty()) break;
+        const std::uint32_t elapsed = clock.NowMs() - start;
+        if (elapsed > settleMs) break;
+        port.WaitForInput(settleMs - elapsed + 1);
+    }
+    if (!arrived) {
+        return fail(AttemptOutcome::DeviceGone, GoneReason(device, "after the end frame"));
+    }
+    if (!arrived->empty()) {
+        monitor.Received(AsBytes(*arrived));
+        const std::string what = ShowBytes(*arrived) + " came after the end frame was answered";
+        monitor.Note("out of step: " + what);
+        return fail(AttemptOutcome::Failed, OutOfStepReason(what, book, {}), true);
+    }
     return {};
 }
 
@@ -310,6 +456,15 @@ std::string ExchangeResult::Reply() const {
     return raw;
 }
 
+bool ExchangeResult::MoreThanOneAnswer() const {
+    const std::size_t cr = raw.find(char(kCr));
+    return cr != std::string::npos && cr + 1 < raw.size();
+}
+
+bool ExchangeResult::AnswerOwed() const {
+    return timedOut && !late && !IsAck(Reply());
+}
+
 ExchangeResult ExchangeFrame(SerialPort& port, Clock& clock, std::span<const std::uint8_t> frame,
                              Monitor& monitor) {
     port.Write(frame);
@@ -318,13 +473,15 @@ ExchangeResult ExchangeFrame(SerialPort& port, Clock& clock, std::span<const std
     std::array<std::uint8_t, kReplyBufferSize> reply{};
     std::size_t length = 0;
     bool failed = false;
-    bool late = false;
+    bool ended = false;
+    bool timedOut = false;
+    std::uint32_t limit = kReplyLimitMs;
     const std::uint32_t start = clock.NowMs();
     while (length < kReplyCollectLimit) {
         // Sleep until a byte arrives or the limit is passed (by 1 ms, as "more than 3000 ms"
         // means), instead of polling; then read as a poll would have.
         const std::uint32_t elapsed = clock.NowMs() - start;
-        if (elapsed <= kReplyLimitMs) port.WaitForInput(kReplyLimitMs - elapsed + 1);
+        if (elapsed <= limit) port.WaitForInput(limit - elapsed + 1);
 
         const std::optional<std::size_t> got =
             port.Read(std::span<std::uint8_t>(reply.data() + length, kReplyReadSize));
@@ -335,21 +492,31 @@ ExchangeResult ExchangeFrame(SerialPort& port, Clock& clock, std::span<const std
         }
         const std::size_t n = std::min(*got, kReplyReadSize);
         length += n;
-        if (clock.NowMs() - start > kReplyLimitMs) {
-            late = !(n > 0 && reply[length - 1] == kCr);
-            break;
-        }
         // Only a CR that ends a read ends the reply; one inside a read is part of a bad reply.
-        if (n > 0 && reply[length - 1] == kCr) break;
+        ended = n > 0 && reply[length - 1] == kCr;
+        if (ended) break;
+        if (clock.NowMs() - start > limit) {
+            if (timedOut) break;
+            // The answer may be on its way: a late "ACK" still belongs to this frame, and the
+            // frame must not go out again while it may come.
+            timedOut = true;
+            limit += kQuietWindowMs;
+            monitor.Note(std::string(length == 0 ? "no answer" : "no CR") + " within " +
+                         std::to_string(kReplyLimitMs) + " ms; listening " +
+                         std::to_string(kQuietWindowMs) + " ms more");
+        }
     }
     ExchangeResult result;
     result.raw.assign(reply.begin(), reply.begin() + std::ptrdiff_t(length));
     result.portFailed = failed;
+    result.timedOut = timedOut;
+    result.late = timedOut && ended;
+    result.ms = clock.NowMs() - start;
     if (length > 0) monitor.Received({reply.data(), length});
     if (failed) {
         monitor.Note("the device went away: reading from the port failed");
-    } else if (late) {
-        monitor.Note(length == 0 ? "no answer within 3000 ms" : "no CR within 3000 ms");
+    } else if (result.late) {
+        monitor.Note("a late answer, within the quiet window: this frame's");
     }
     return result;
 }
@@ -412,8 +579,31 @@ std::string WaitingStatus(std::string_view device, int attempt, int attempts) {
     return status + " (try " + std::to_string(attempt) + " of " + std::to_string(attempts) + ")...";
 }
 
-std::string LineStatus(std::uint64_t line, std::uint64_t lines) {
-    return "Line " + std::to_string(line) + " of " + std::to_string(lines);
+std::string LineStatus(std::uint64_t line, std::uint64_t lines, LineEnds ends) {
+    return "Line " + std::to_string(line) + " of " + std::to_string(lines) +
+           (ends == LineEnds::Lf ? " (LF line ends)" : "");
+}
+
+std::string RepeatStatus(std::uint64_t line, bool answered, int transmission) {
+    return (line > 0 ? "Line " + std::to_string(line) : std::string("End frame")) + ": " +
+           (answered ? "refused" : "no answer") + ", sending again (" +
+           std::to_string(transmission) + " of " + std::to_string(kFrameTransmissions) + ")";
+}
+
+std::string CompleteSummary(const AttemptResult& result) {
+    const double seconds = result.elapsedMs / 1000.0;
+    // A download faster than the clock can tell is given a millisecond, not an infinite rate.
+    const double forRate = std::max(seconds, 0.001);
+    char text[256];
+    std::snprintf(
+        text, sizeof text,
+        "%llu %s%s, %llu bytes sent in %.1f s (%.1f lines/s, %.1f bytes/s); %d %s "
+        "repeated.",
+        static_cast<unsigned long long>(result.linesSent), result.linesSent == 1 ? "line" : "lines",
+        result.lineEnds == LineEnds::Lf ? " (LF line ends)" : "",
+        static_cast<unsigned long long>(result.bytes), seconds, double(result.linesSent) / forRate,
+        double(result.bytes) / forRate, result.repeated, result.repeated == 1 ? "frame" : "frames");
+    return text;
 }
 
 std::string CancelledMessage(const AttemptResult& result) {
@@ -433,7 +623,9 @@ AttemptResult DownloadAttempt(SerialPort& port, LookupFile& file, ProgressSink& 
                               Clock& clock, UserSide& user, Monitor& monitor) {
     port.ApplyTimeouts(kPortTimeouts);
     AttemptResult result;
-    result.lines = CountRecords(file);
+    result.lineEnds = DetectLineEnds(file);
+    result.lines = CountRecords(file, result.lineEnds);
+    result.bytes = file.Size();
     const std::string device = port.Device();
     const auto stopped = [&](AttemptOutcome outcome) {
         monitor.Status({});
@@ -442,41 +634,50 @@ AttemptResult DownloadAttempt(SerialPort& port, LookupFile& file, ProgressSink& 
     };
     if (monitor.CancelRequested()) return stopped(AttemptOutcome::Cancelled);
 
-    ExchangeResult last;
-    int tries = 0;
-    while (tries < kHandshakeTries && !result.answered) {
-        monitor.Status(WaitingStatus(device, tries + 1, kHandshakeTries));
-        last = ExchangeFrame(port, clock, kHandshakeFrame, monitor);
-        ++tries;
-        result.answered = IsAck(last.Reply());
-        if (last.portFailed) break;
-        if (!result.answered && monitor.CancelRequested()) {
-            return stopped(AttemptOutcome::Cancelled);
-        }
-    }
+    const std::uint32_t start = clock.NowMs();
+    AnswerBook book;
+    const FrameResult handshake =
+        SendFrame(port, clock, monitor, kHandshakeFrame, book, kHandshakeTries, "the handshake",
+                  [&](int transmission, const ExchangeResult&) {
+                      monitor.Status(WaitingStatus(device, transmission + 1, kHandshakeTries));
+                  });
+    result.answered = handshake.outcome == AttemptOutcome::Complete;
+    if (handshake.outcome == AttemptOutcome::Cancelled) return stopped(AttemptOutcome::Cancelled);
     if (!result.answered) {
         monitor.Status({});
+        const bool gone = handshake.outcome == AttemptOutcome::DeviceGone;
         std::string reason;
-        if (last.portFailed) {
+        if (gone) {
             reason = GoneReason(device, "while waiting for the terminal");
+        } else if (!handshake.outOfStep.empty()) {
+            reason = OutOfStepReason(handshake.outOfStep, book, "the handshake");
+            result.outOfStep = true;
         } else {
-            reason = "No \"ACK\" to " + std::to_string(tries) + " handshakes from the terminal";
+            reason = "No \"ACK\" to " + std::to_string(handshake.transmissions) +
+                     " handshakes from the terminal";
             if (!device.empty()) reason += " on " + device;
-            reason += "; " + LastAnswer(last) + ".";
+            reason += "; " + LastAnswer(handshake.last) +
+                      ".\nCheck that the terminal shows its download screen, the cable (or the "
+                      "infrared transceiver and its distance), and that the port and speed are "
+                      "the terminal's.";
         }
         user.MessageWithReason(kMsgNotReady, reason, kTitleFile, MsgIcon::Warning, MsgButtons::Ok);
-        return stopped(last.portFailed ? AttemptOutcome::DeviceGone : AttemptOutcome::Failed);
+        return stopped(gone ? AttemptOutcome::DeviceGone : AttemptOutcome::Failed);
     }
     if (monitor.CancelRequested()) return stopped(AttemptOutcome::Cancelled);
 
     progress.Open();
     progress.SetPosition(0);
-    const Sending sent = SendFile(port, file, progress, clock, monitor, result);
+    const Sending sent = SendFile(port, file, progress, clock, monitor, result, book);
     progress.Close();
     monitor.Status({});
+    result.repeated = book.repeated;
+    result.elapsedMs = clock.NowMs() - start;
+    result.outOfStep = sent.outOfStep;
     switch (sent.outcome) {
         case AttemptOutcome::Complete:
-            user.Message(kMsgComplete, kTitleFile, MsgIcon::Warning, MsgButtons::Ok);
+            user.MessageWithReason(kMsgComplete, CompleteSummary(result), kTitleFile,
+                                   MsgIcon::Warning, MsgButtons::Ok);
             break;
         case AttemptOutcome::Failed:
         case AttemptOutcome::DeviceGone:

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Link.h"
+#include "LookupFile.h"
 
 namespace vantrel {
 
@@ -39,6 +40,11 @@ inline constexpr std::array<std::uint8_t, 5> kEndFrame = {'O', 'V', 'E', 'R', kC
 
 // Longest time one exchange waits for its reply, and the pause between transceiver steps.
 inline constexpr std::uint32_t kReplyLimitMs = 3000;
+// After the time limit has passed without a whole answer, how much longer the exchange listens
+// before the frame may go out again: an "ACK" that ends within it is the frame's own answer, so
+// a terminal that answers up to 3.5 s late gets no repeat (and no doubled line). An answer later
+// still is caught as out of step (see DownloadAttempt), never taken for another frame's.
+inline constexpr std::uint32_t kQuietWindowMs = 500;
 inline constexpr std::uint32_t kPauseMs = 100;
 
 inline constexpr int kHandshakeTries = 3;
@@ -76,13 +82,24 @@ std::string ShowBytes(std::string_view bytes);
 struct ExchangeResult {
     std::string raw;          // every byte collected, a final CR included
     bool portFailed = false;  // a read failed: the device went away
+    bool timedOut = false;    // no read ending in CR came within 3000 ms
+    bool late = false;        // timed out, then a read ending in CR came in the quiet window
+    std::uint32_t ms = 0;     // from the frame written to the last byte collected
     // The reply as the terminal meant it: without a final CR.
     std::string Reply() const;
+    // True when bytes follow a CR: more than one answer (or an answer and stray bytes) to one
+    // frame, which no single answer can be.
+    bool MoreThanOneAnswer() const;
+    // True when the terminal may still send (the rest of) an answer to this frame: it timed out
+    // and nothing that was collected is a whole answer.
+    bool AnswerOwed() const;
 };
 
 // Sends `frame` and collects the reply: reads of up to 3 bytes until at least 10 bytes came, a
-// read delivered bytes ending in CR, the port failed, or more than 3000 ms passed. Blocks while
-// it waits; never spins. `monitor` sees the frame, the reply, and a time-out or failed read.
+// read delivered bytes ending in CR, the port failed, or more than 3000 ms passed; in the last
+// case it goes on listening for the quiet window (kQuietWindowMs) for the rest of a late answer.
+// Blocks while it waits; never spins. `monitor` sees the frame, the reply, and a time-out or
+// failed read.
 ExchangeResult ExchangeFrame(SerialPort& port, Clock& clock, std::span<const std::uint8_t> frame,
                              Monitor& monitor);
 // The same, returning only the reply without its final CR.
@@ -118,15 +135,27 @@ enum class AttemptOutcome {
 struct AttemptResult {
     AttemptOutcome outcome = AttemptOutcome::Failed;
     bool answered = false;        // the terminal answered the handshake
+    bool outOfStep = false;       // failed: an answer came that belongs to no frame on the line
     std::uint64_t linesSent = 0;  // records the terminal accepted
     std::uint64_t lines = 0;      // records in the file
+    std::uint64_t bytes = 0;      // bytes in the file
+    LineEnds lineEnds = LineEnds::Cr;
+    int repeated = 0;             // transmissions beyond the first of each frame
+    std::uint32_t elapsedMs = 0;  // from the first handshake to the end frame's answer
 };
 
 // The status line before each handshake: "Waiting for the terminal on /dev/ttyUSB0 (try 2 of
 // 3)..."; without a device "Waiting for the terminal (try 2 of 3)...".
 std::string WaitingStatus(std::string_view device, int attempt, int attempts);
-// The status line before each record: "Line 120 of 2000".
-std::string LineStatus(std::uint64_t line, std::uint64_t lines);
+// The status line before each record: "Line 120 of 2000", with " (LF line ends)" for a file
+// whose lines end with LF.
+std::string LineStatus(std::uint64_t line, std::uint64_t lines, LineEnds ends = LineEnds::Cr);
+// The status line before a frame goes out again: "Line 301: no answer, sending again (2 of 4)";
+// `line` 0 is the end frame.
+std::string RepeatStatus(std::uint64_t line, bool answered, int transmission);
+// The line under "Downloaded completely!": "2000 lines, 45678 bytes sent in 12.3 s (162.6
+// lines/s, 3713.7 bytes/s); 0 frames repeated."
+std::string CompleteSummary(const AttemptResult& result);
 // What a cancelled attempt tells: "Download cancelled after line N of M: the terminal now holds
 // a partial file.", or, when the terminal had not answered yet, that no line was sent.
 std::string CancelledMessage(const AttemptResult& result);
@@ -134,6 +163,11 @@ std::string CancelledMessage(const AttemptResult& result);
 // One attempt to send the whole file: handshake, one record per line, end frame. True after
 // "Downloaded completely!"; false after the message of the failure, with the file back at its
 // start. `progress` is opened only once the terminal answered the handshake.
+// Every answer is matched to the frame on the line. Bytes that come while no frame waits for an
+// answer, or more than one answer to one frame, fail the attempt as out of step, since the
+// protocol has no sequence numbers to tell which frame they answer; after a frame went out again
+// because its answer did not come, the attempt listens for a late answer once more after the
+// end frame before it reports success.
 bool DownloadOnce(SerialPort& port, LookupFile& file, ProgressSink& progress, Clock& clock,
                   UserSide& user);
 

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
+#include <QTimer>
 #include <algorithm>
 
 #include "CommPropertiesDlg.h"
+#include "Console.h"
 #include "ProgressDlg.h"
 #include "Protocol.h"
 #include "QtSerialPort.h"
@@ -76,8 +78,29 @@ QStringList LookupFileFilters() {
 #endif
 }
 
-QtHost::QtHost() = default;
+QtHost::QtHost(SettingsPlace settings) : settings_(std::move(settings)) {
+    // A signal cannot end a modal loop itself; the loops that run while the program waits (its
+    // dialogs, message boxes and the waits for the terminal) look for it a few times a second.
+    signalCheck_ = std::make_unique<QTimer>();
+    signalCheck_->setInterval(100);
+    QObject::connect(signalCheck_.get(), &QTimer::timeout, [this] { CheckSignal(); });
+    signalCheck_->start();
+}
+
 QtHost::~QtHost() = default;
+
+bool QtHost::CancelRequested() {
+    return cancelled_ || CancelSignalled();
+}
+
+void QtHost::CheckSignal() {
+    if (!CancelSignalled() || cancelled_) return;
+    cancelled_ = true;
+    if (progress_) progress_->close();  // shows that the download is stopping
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->reject();
+    }
+}
 
 MsgAnswer QtHost::Message(std::string_view text, std::string_view title, MsgIcon icon,
                           MsgButtons buttons) {
@@ -152,32 +175,45 @@ std::optional<std::string> QtHost::ChooseFile(const std::string& initialDir) {
 
 std::optional<LinkSettings> QtHost::AskLinkSettings(const LinkSettings& link) {
     std::vector<PortChoice> choices = SystemPortChoices();
-    const LinkSettings preset = RememberedLink(link, choices);
+    const LinkSettings preset = RememberedLink(link, choices, settings_);
     std::optional<LinkSettings> confirmed =
         CommPropertiesDlg::Ask(preset, std::move(choices), QApplication::focusWidget());
-    if (confirmed) RememberLink(*confirmed);
+    if (confirmed) RememberLink(*confirmed, settings_);
     return confirmed;
 }
 
-LinkSettings RememberedLink(const LinkSettings& fallback, const std::vector<PortChoice>& choices) {
+LinkSettings RememberedLink(const LinkSettings& fallback, const std::vector<PortChoice>& choices,
+                            const SettingsPlace& place) {
     LinkSettings link = fallback;
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel");
-    if (link.device.empty() && settings.contains("port")) {
-        const PortChoice port =
-            ChoiceForText(settings.value("port").toString().toStdString(), choices);
-        link.portIndex = std::max(port.portIndex, 0);
-        link.device = port.device;
+    std::optional<std::string> port, rate;
+    if (place.keyed) {
+        port = ReadSetting(place.file, "port");
+        rate = ReadSetting(place.file, "rate");
+    } else {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel");
+        if (settings.contains("port")) port = settings.value("port").toString().toStdString();
+        if (settings.contains("rate")) rate = settings.value("rate").toString().toStdString();
     }
-    bool ok = false;
-    const int rate = settings.value("rate").toInt(&ok);
-    if (ok && rate >= 0 && rate < int(kRates.size())) link.rateIndex = rate;
+    if (link.device.empty() && port) {
+        const PortChoice choice = ChoiceForText(*port, choices);
+        link.portIndex = std::max(choice.portIndex, 0);
+        link.device = choice.device;
+    }
+    if (rate && rate->size() == 1 && (*rate)[0] >= '0' && (*rate)[0] < char('0' + kRates.size())) {
+        link.rateIndex = (*rate)[0] - '0';
+    }
     return link;
 }
 
-void RememberLink(const LinkSettings& link) {
+void RememberLink(const LinkSettings& link, const SettingsPlace& place) {
+    const std::string port = link.device.empty() ? PortName(link.portIndex) : link.device;
+    if (place.keyed) {
+        WriteSetting(place.file, "port", port);
+        WriteSetting(place.file, "rate", std::to_string(link.rateIndex));
+        return;
+    }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel");
-    settings.setValue("port", QString::fromStdString(link.device.empty() ? PortName(link.portIndex)
-                                                                         : link.device));
+    settings.setValue("port", QString::fromStdString(port));
     settings.setValue("rate", link.rateIndex);
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 
+class QTimer;
+
 #include "PortDevice.h"
 #include "Program.h"
 
@@ -22,7 +24,8 @@ QStringList LookupFileFilters();
 
 class QtHost final : public Host {
 public:
-    QtHost();
+    // `settings`: where the port and rate confirmed last are kept (besides the folder).
+    explicit QtHost(SettingsPlace settings = {});
     ~QtHost() override;
 
     MsgAnswer Message(std::string_view text, std::string_view title, MsgIcon icon,
@@ -35,7 +38,9 @@ public:
     void Close() override;
     // Shows the progress window, with its bar at 0, already while the terminal is waited for.
     void Status(std::string_view text) override;
-    bool CancelRequested() override { return cancelled_; }
+    // True after Cancel, Escape or the close box, or once SIGINT or SIGTERM arrived (when
+    // they are caught): a signal also closes the dialog or message box that is open.
+    bool CancelRequested() override;
     std::optional<std::string> ChooseFile(const std::string& initialDir) override;
     // Presets the port and rate chosen last (unless `link` names a device) and remembers the
     // confirmed ones in the per-user settings.
@@ -46,15 +51,20 @@ public:
 
 private:
     void ShowProgress();
+    void CheckSignal();
 
+    SettingsPlace settings_;
+    std::unique_ptr<QTimer> signalCheck_;
     std::unique_ptr<ProgressDlg> progress_;
     bool sinkOpen_ = false;  // the attempt opened the progress display
     bool cancelled_ = false;
 };
 
-// The choice of port and rate that the next interactive run starts from, in the per-user
-// settings (not in vantrel.ini, which keeps only the folder).
-LinkSettings RememberedLink(const LinkSettings& fallback, const std::vector<PortChoice>& choices);
-void RememberLink(const LinkSettings& link);
+// The choice of port and rate that the next interactive run starts from: in the settings file
+// beside the folder where it holds key=value lines, else (Windows, where "vantrel.ini" keeps only
+// the folder) in the per-user settings.
+LinkSettings RememberedLink(const LinkSettings& fallback, const std::vector<PortChoice>& choices,
+                            const SettingsPlace& place);
+void RememberLink(const LinkSettings& link, const SettingsPlace& place);
 
 }  // namespace vantrel

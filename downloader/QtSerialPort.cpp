@@ -20,6 +20,7 @@
 
 #ifndef _WIN32
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -95,6 +96,15 @@ std::string DeviceGroup(const std::string& device) {
     const group* g = ::getgrgid(st.st_gid);
     return g ? g->gr_name : std::string();
 }
+
+// The device's owner when its group may not both read and write it, else empty.
+std::string OwnerIfGroupMayNot(const std::string& device) {
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0) return {};
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) return {};
+    const passwd* p = ::getpwuid(st.st_uid);
+    return p ? p->pw_name : std::to_string(st.st_uid);
+}
 #endif
 
 // Tells a missing device, a refused permission, a device in use and something that is no serial
@@ -114,6 +124,7 @@ PortFailure ClassifyOpenFailure(const QSerialPort& port, const std::string& devi
                 failure.problem = PortProblem::PermissionDenied;
                 failure.systemText = std::strerror(EACCES);
                 failure.group = DeviceGroup(device);
+                failure.onlyOwner = OwnerIfGroupMayNot(device);
             } else {
                 failure.problem = PortProblem::Busy;
                 failure.holder = LockFileHolder(device);

@@ -2,6 +2,7 @@
 // the command line it sends without asking; without one it asks for the file and the port.
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <cstdio>
@@ -59,7 +60,14 @@ int main(int argc, char** argv) {
         return kExitDone;
     }
 
-    CommandLine command = ParseCommandLine(JoinArguments(options.arguments));
+    if (options.choose && UseConsole()) {
+        std::cerr << "vantrel: --choose opens the Comm Properties dialog, which needs a display\n"
+                  << Usage();
+        return kExitBadFile;
+    }
+    // With --choose the argument is a file name as it is, commas included.
+    CommandLine command = options.choose ? ChooseCommand(JoinArguments(options.arguments))
+                                         : ParseCommandLine(JoinArguments(options.arguments));
     command.link.device = options.device;
     // The device chosen by --device replaces the port digit, right or wrong.
     for (const std::string* warning : {options.device.empty() ? &command.portWarning : nullptr,
@@ -95,25 +103,30 @@ int main(int argc, char** argv) {
         }
         QCoreApplication app(qtArgc, argv);
         CatchCancelSignals();
-        ConsoleHost host(std::cerr, std::cin, StderrIsTerminal());
-        RunContext context{host, ports, clock, {}, {}, log ? &*log : nullptr};
+        ConsoleHost host(std::cerr, std::cin, StderrIsTerminal(), WaitForStandardInput);
+        RunContext context{host, ports, clock, {}, {}, log ? &*log : nullptr, options.retries};
         return RunVantrel(command, context);
     }
 
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName("vantrel");
     QApplication::setWindowIcon(LookupIcon());
-    QtHost host;
+    // SIGINT and SIGTERM cancel as the Cancel button does, in the dialogs as well.
+    CatchCancelSignals();
     const std::string programDir =
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-    const std::string configDir =
-        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+    // $XDG_CONFIG_HOME, else ~/.config.
+    const std::string configHome =
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
             .toStdString();
-    RunContext context{host,
-                       ports,
-                       clock,
-                       programDir,
-                       LocateSettings(programDir, configDir),
-                       log ? &*log : nullptr};
+#ifdef _WIN32
+    const std::string initialDir = programDir;
+#else
+    const std::string initialDir = QFile::encodeName(QDir::homePath()).toStdString();
+#endif
+    const SettingsPlace settings = LocateSettings(programDir, configHome);
+    QtHost host(settings);
+    RunContext context{host,           ports, clock, initialDir, settings, log ? &*log : nullptr,
+                       options.retries};
     return RunVantrel(command, context);
 }

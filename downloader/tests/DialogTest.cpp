@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -45,7 +46,9 @@ TEST(CommPropertiesDlgTest, ShowsThePresetAndReturnsTheChoice) {
     ASSERT_GE(items.size(), 6);
     for (int i = 0; i < 6; ++i) {
         const std::string name = "COM" + std::to_string(i + 1);
-        EXPECT_EQ(items[i].toStdString(), name + " — " + DeviceForPort(name));
+        const std::string device = DeviceForPort(name);
+        EXPECT_EQ(items[i].toStdString(),
+                  name + " — " + device + (DeviceExists(device) ? "" : " (not on this machine)"));
     }
     EXPECT_EQ(Items(rates), QStringList({"115200", "57600", "38400", "19200", "9600"}));
     EXPECT_TRUE(ports->isEditable());  // any device path can be typed
@@ -156,22 +159,31 @@ TEST(CommPropertiesDlgTest, PortFieldTakesAListedDeviceATypedOneOrAComName) {
 TEST(CommPropertiesDlgTest, PortAndRateChosenLastArePresetNextTime) {
     QStandardPaths::setTestModeEnabled(true);
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel").clear();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
+                        "/vantrel-remembered-" +
+                        QString::number(QCoreApplication::applicationPid());
+    const SettingsPlace keyed{(dir + "/vantrel.conf").toStdString(), true, {}};
     const std::vector<PortChoice> choices = ListPortChoices({{"/dev/ttyUSB0", "", "", ""}});
-    EXPECT_EQ(RememberedLink(LinkSettings{}, choices).portIndex, 0);
+    for (const SettingsPlace& place : {SettingsPlace{}, keyed}) {
+        SCOPED_TRACE(place.file);
+        EXPECT_EQ(RememberedLink(LinkSettings{}, choices, place).portIndex, 0);
 
-    RememberLink(LinkSettings{0, 4, 1, "/dev/ttyUSB0"});
-    LinkSettings next = RememberedLink(LinkSettings{}, choices);
-    EXPECT_EQ(next.device, "/dev/ttyUSB0");
-    EXPECT_EQ(next.rateIndex, 4);
-    EXPECT_EQ(next.infrared, 0);  // the transceiver is chosen every time
+        RememberLink(LinkSettings{0, 4, 1, "/dev/ttyUSB0"}, place);
+        LinkSettings next = RememberedLink(LinkSettings{}, choices, place);
+        EXPECT_EQ(next.device, "/dev/ttyUSB0");
+        EXPECT_EQ(next.rateIndex, 4);
+        EXPECT_EQ(next.infrared, 0);  // the transceiver is chosen every time
 
-    RememberLink(LinkSettings{2, 1, 0});
-    next = RememberedLink(LinkSettings{}, choices);
-    EXPECT_EQ(next.portIndex, 2);
-    EXPECT_EQ(next.device, "");
-    // A device given on the command line wins over the one remembered.
-    EXPECT_EQ(RememberedLink(LinkSettings{0, 0, 0, "/dev/pts/4"}, choices).device, "/dev/pts/4");
+        RememberLink(LinkSettings{2, 1, 0}, place);
+        next = RememberedLink(LinkSettings{}, choices, place);
+        EXPECT_EQ(next.portIndex, 2);
+        EXPECT_EQ(next.device, "");
+        // A device given on the command line wins over the one remembered.
+        EXPECT_EQ(RememberedLink(LinkSettings{0, 0, 0, "/dev/pts/4"}, choices, place).device,
+                  "/dev/pts/4");
+    }
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel").clear();
+    QDir(dir).removeRecursively();
 }
 
 TEST(ProgressDlgTest, CancelEscapeAndCloseBoxAskOnceAndLeaveTheWindowToTheAttempt) {

@@ -83,6 +83,18 @@ TEST(OptionsTest, OptionsComeBeforeTheArgumentAndAnyOtherDashIsAUsageError) {
         EXPECT_EQ(o.listPorts, c.listPorts);
         EXPECT_EQ(o.arguments, c.arguments);
     }
+    // The unattended answers to the retry question, and --choose.
+    EXPECT_EQ(ParseOptions({"--retries", "3", "shop.txt"}).retries, 3);
+    EXPECT_EQ(ParseOptions({"--retries=0", "shop.txt"}).retries, 0);
+    EXPECT_EQ(ParseOptions({"--no-retry", "shop.txt"}).retries, 0);
+    EXPECT_EQ(ParseOptions({"shop.txt"}).retries, std::nullopt);
+    EXPECT_EQ(ParseOptions({"--retries", "x3"}).error,
+              "option --retries needs a count 0..9999, not x3");
+    EXPECT_EQ(ParseOptions({"--retries", "-1"}).error,
+              "option --retries needs a count 0..9999, not -1");
+    const ProgramOptions choose = ParseOptions({"--choose", "my shop,2.txt"});
+    EXPECT_TRUE(choose.choose);
+    EXPECT_THAT(choose.arguments, ElementsAre("my shop,2.txt"));
     EXPECT_THAT(Usage(), HasSubstr("--device PATH"));
     EXPECT_THAT(Usage(), HasSubstr("4 the\ndownload was cancelled"));
 }
@@ -121,16 +133,19 @@ using PortListTest = PortEnvironment;
 TEST_F(PortListTest, ComPortsWithTheirDevicesThenTheMachinesDevices) {
     ::setenv("VANTREL_COM2", "/dev/ttyUSB0", 1);
     ::setenv("VANTREL_COM3", "", 1);
-    const std::vector<PortChoice> choices = ListPortChoices({
-        {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0",
-         "FT232R USB UART", "FTDI"},
-        {"/dev/ttyACM0", "", "", ""},
-    });
+    const std::vector<PortChoice> choices = ListPortChoices(
+        {
+            {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0",
+             "FT232R USB UART", "FTDI"},
+            {"/dev/ttyACM0", "", "", ""},
+        },
+        [](const std::string& device) { return device != "/dev/ttyS3" && device != "/dev/ttyS5"; });
     std::vector<std::string> labels;
     for (const PortChoice& c : choices)
         labels.push_back(c.label);
     EXPECT_THAT(labels, ElementsAre("COM1 — /dev/ttyS0", "COM2 — /dev/ttyUSB0", "COM3 — /dev/ttyS2",
-                                    "COM4 — /dev/ttyS3", "COM5 — /dev/ttyS4", "COM6 — /dev/ttyS5",
+                                    "COM4 — /dev/ttyS3 (not on this machine)", "COM5 — /dev/ttyS4",
+                                    "COM6 — /dev/ttyS5 (not on this machine)",
                                     "/dev/ttyUSB0 — FT232R USB UART (FTDI) — "
                                     "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0",
                                     "/dev/ttyACM0"));
@@ -188,41 +203,47 @@ TEST_F(PortReasonTest, EachFailureNamesTheDeviceTheCauseAndTheRemedy) {
     const Case cases[] = {
         {"permission",
          "COM2",
-         {PortProblem::PermissionDenied, "/dev/ttyUSB0", "Permission denied", "", "dialout"},
+         {PortProblem::PermissionDenied, "/dev/ttyUSB0", "Permission denied", "", "dialout", ""},
          {},
          "/dev/ttyUSB0: Permission denied. Add your user to the dialout group: sudo usermod -aG "
          "dialout $USER, then log in again. COM2 is /dev/ttyUSB0 (from VANTREL_COM2)."},
         {"permission, other group",
          "/dev/ttyACM0",
-         {PortProblem::PermissionDenied, "/dev/ttyACM0", "Permission denied", "", "uucp"},
+         {PortProblem::PermissionDenied, "/dev/ttyACM0", "Permission denied", "", "uucp", ""},
          {},
          "/dev/ttyACM0: Permission denied. Add your user to the uucp group: sudo usermod -aG uucp "
          "$USER, then log in again."},
+        {"permission, only the owner may",
+         "/dev/ttyS7",
+         {PortProblem::PermissionDenied, "/dev/ttyS7", "Permission denied", "", "root", "root"},
+         {},
+         "/dev/ttyS7: Permission denied. Only its owner (root) may open it: ask an administrator "
+         "for access (for example a udev rule that gives the device to a group you are in)."},
         {"busy, holder known",
          "/dev/ttyUSB0",
-         {PortProblem::Busy, "/dev/ttyUSB0", "", "minicom, process 812", ""},
+         {PortProblem::Busy, "/dev/ttyUSB0", "", "minicom, process 812", "", ""},
          {},
          "/dev/ttyUSB0 is in use by another program (minicom, process 812)."},
         {"busy",
          "/dev/ttyUSB0",
-         {PortProblem::Busy, "/dev/ttyUSB0", "", "", ""},
+         {PortProblem::Busy, "/dev/ttyUSB0", "", "", "", ""},
          {},
          "/dev/ttyUSB0 is in use by another program."},
         {"missing, others there",
          "COM1",
-         {PortProblem::Missing, "/dev/ttyS0", "No such file or directory", "", ""},
+         {PortProblem::Missing, "/dev/ttyS0", "No such file or directory", "", "", ""},
          {"/dev/ttyUSB0", "/dev/ttyACM0"},
          "/dev/ttyS0 does not exist. Serial devices here: /dev/ttyUSB0, /dev/ttyACM0. COM1 is "
          "/dev/ttyS0 (VANTREL_COM1 is not set)."},
         {"missing, empty variable",
          "COM4",
-         {PortProblem::Missing, "/dev/ttyS3", "No such file or directory", "", ""},
+         {PortProblem::Missing, "/dev/ttyS3", "No such file or directory", "", "", ""},
          {},
          "/dev/ttyS3 does not exist. No serial devices were found on this machine. COM4 is "
          "/dev/ttyS3 (VANTREL_COM4 is set but empty)."},
         {"no serial line",
          "/dev/null",
-         {PortProblem::NotSerial, "/dev/null", "Inappropriate ioctl for device", "", ""},
+         {PortProblem::NotSerial, "/dev/null", "Inappropriate ioctl for device", "", "", ""},
          {},
          "/dev/null is not a serial line (Inappropriate ioctl for device)."},
         {"unknown", "COM1", {}, {}, ""},
@@ -299,7 +320,9 @@ protected:
     int Run(const std::string& line, const std::string& device = {}) {
         CommandLine command = ParseCommandLine(line);
         command.link.device = device;
-        RunContext context{host_, opener_, clock_, dir_.string(), (dir_ / "v.ini").string(), log_};
+        RunContext context{
+            host_, opener_, clock_, dir_.string(), {(dir_ / "v.ini").string(), false, {}},
+            log_,  {}};
         return RunVantrel(command, context);
     }
     fs::path dir_;
@@ -312,7 +335,8 @@ protected:
 
 TEST_F(FeedbackRunTest, PortFailureCarriesItsReasonAndDeviceOptionWinsOverTheDigit) {
     opener_.failures = 1;
-    opener_.failure = {PortProblem::Missing, "/dev/ttyUSB3", "No such file or directory", "", ""};
+    opener_.failure = {
+        PortProblem::Missing, "/dev/ttyUSB3", "No such file or directory", "", "", ""};
     EXPECT_EQ(Run(lookup_ + ",2,5,0", "/dev/ttyUSB3"), kExitBadPort);
     EXPECT_THAT(opener_.names, ElementsAre("/dev/ttyUSB3"));
     EXPECT_THAT(host_.user.Texts(), ElementsAre("Can't open the COM port!"));
@@ -348,7 +372,9 @@ TEST_F(FeedbackRunTest, DownloadFailureTellsTheLineTheAnswerAndTheTransmissions)
          "The end frame was sent 4 times and refused; the last answer was \"ACK <01>\"."},
         {"terminal silent", [&](const std::string&) { return Reply{}; }, "Terminal is not ready!",
          "No \"ACK\" to 3 handshakes from the terminal on /dev/ttyUSB0; the last time there was no "
-         "answer within 3 s."},
+         "answer within 3 s.\nCheck that the terminal shows its download screen, the cable (or the "
+         "infrared transceiver and its distance), and that the port and speed are the "
+         "terminal's."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,7 +434,8 @@ TEST_F(FeedbackRunTest, DeviceThatWentAwayIsOpenedAgainOnRetry) {
     host_ = FakeHost();
     opener_.ports.clear();
     opener_.names.clear();
-    opener_.failure = {PortProblem::Missing, "/dev/ttyUSB0", "No such file or directory", "", ""};
+    opener_.failure = {
+        PortProblem::Missing, "/dev/ttyUSB0", "No such file or directory", "", "", ""};
     host_.user.answers = {MsgAnswer::Ok, MsgAnswer::Yes};
     opener_.prepare = [&](FakePort& port, int) {
         port.broken = true;
@@ -486,8 +513,8 @@ TEST_F(FeedbackRunTest, CancelStopsAfterTheFrameOnTheLineAtEveryStage) {
         EXPECT_EQ(port.Frames(), c.frames);
         EXPECT_THAT(host_.user.Texts(), ElementsAre(c.message));  // no retry question
         EXPECT_EQ(port.purges, 1);
-        // It waited for the answer (40 ms) or the time limit, and no longer.
-        EXPECT_EQ(clock_.Elapsed() - cancelledAt, c.refuse ? 3001u : 40u);
+        // It waited for the answer (40 ms) or the time limit and the quiet window, no longer.
+        EXPECT_EQ(clock_.Elapsed() - cancelledAt, c.refuse ? 3501u : 40u);
         if (!host_.progress.events.empty()) {
             EXPECT_EQ(host_.progress.events.back(), "close");
         }
@@ -533,11 +560,12 @@ TEST(ProtocolLogTest, WorkedExampleLineByLine) {
               "    0.005 > 41 42 00 83 0D  \"AB...\"\n"
               "    0.010 < 41 43 4B 0D  \"ACK.\"\n"
               "    0.010 > 43 00 43 0D  \"C.C.\"\n"
-              "    3.011 ! no answer within 3000 ms\n"
-              "    3.011 > 43 00 43 0D  \"C.C.\"\n"
-              "    3.016 < 41 43 4B 0D  \"ACK.\"\n"
-              "    3.016 > 4F 56 45 52 0D  \"OVER.\"\n"
-              "    3.021 < 41 43 4B 0D  \"ACK.\"\n");
+              "    3.011 ! no answer within 3000 ms; listening 500 ms more\n"
+              "    3.511 > 43 00 43 0D  \"C.C.\"\n"
+              "    3.516 < 41 43 4B 0D  \"ACK.\"\n"
+              "    3.516 > 4F 56 45 52 0D  \"OVER.\"\n"
+              "    3.521 < 41 43 4B 0D  \"ACK.\"\n"
+              "    3.521 ! listening 3500 ms for an answer left over\n");
 }
 
 TEST(ProtocolLogTest, InfraredSetUpShowsEverySettingAndProbe) {

@@ -31,14 +31,41 @@ TEST(FindLongLineTest, NamesTheFirstLineARecordCannotHold) {
         {fits + "\r\n" + fits + "\r\n", 0},
         {over, 1},
         {"x\r\n" + over + "\r\n", 2},
-        {"\r\r\r" + over, 4},                                       // empty lines count
-        {std::string(100, 'a') + "\n" + std::string(153, 'a'), 0},  // LF is never sent
-        {"a\nb\n" + over, 1},                                       // nor is it a line end
+        {"\r\r\r" + over, 4},                                              // empty lines count
+        {std::string(100, 'a') + "\n" + std::string(153, 'a') + "\r", 0},  // LF is never sent
+        {"a\nb\n\r" + over, 2},  // nor is it a line end where a CR is
+        // Without any CR, LF ends the lines.
+        {"a\nb\n" + over, 3},
+        {fits + "\n" + fits + "\n", 0},
     };
     for (const Case& c : cases) {
         MemoryFile file(c.file);
         file.position = 7 % (c.file.size() + 1);
-        EXPECT_EQ(FindLongLine(file), c.line) << c.file.size();
+        EXPECT_EQ(FindLongLine(file, DetectLineEnds(file)), c.line) << c.file.size();
+        EXPECT_EQ(file.position, 0u);
+    }
+}
+
+TEST(LineEndsTest, LfEndsLinesOnlyInAFileWithoutAnyCr) {
+    struct Case {
+        std::string file;
+        LineEnds ends;
+        std::uint64_t records;
+    };
+    const Case cases[] = {
+        {"one\ntwo\nthree\n", LineEnds::Lf, 3},
+        {"one\ntwo\nthree", LineEnds::Lf, 3},
+        {"\n\n", LineEnds::Lf, 2},
+        {"one\r\ntwo\r\n", LineEnds::Cr, 2},
+        {"one\ntwo\nthree\r", LineEnds::Cr, 1},  // a single CR anywhere: LF is ignored
+        {std::string(300, 'x') + "\r" + std::string(300, '\n'), LineEnds::Cr, 1},
+        {"one", LineEnds::Cr, 1},
+        {"", LineEnds::Cr, 0},
+    };
+    for (const Case& c : cases) {
+        MemoryFile file(c.file);
+        EXPECT_EQ(DetectLineEnds(file), c.ends) << c.file;
+        EXPECT_EQ(CountRecords(file, c.ends), c.records) << c.file;
         EXPECT_EQ(file.position, 0u);
     }
 }
@@ -68,6 +95,39 @@ TEST_F(DiskFileTest, ReadsSizesAndRewinds) {
     file->Rewind();
     EXPECT_EQ(file->Read(std::span(buf).first(2)), 2u);
     EXPECT_EQ(buf[1], 'B');
+}
+
+// What is sent is the file as it was opened: rewriting it in place, truncating or removing it
+// afterwards changes nothing, also after a rewind (a retry).
+TEST_F(DiskFileTest, ContentIsTakenWholeWhenOpened) {
+    const fs::path path = dir_ / "shop.txt";
+    std::ofstream(path, std::ios::binary) << "ITEM1\r\nITEM2\r\n";
+    auto file = DiskLookupFile::Open(path.string());
+    ASSERT_NE(file, nullptr);
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out) << "ITEX";
+    fs::resize_file(path, 3);
+    fs::remove(path);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::array<std::uint8_t, 32> buf{};
+        const std::optional<std::size_t> got = file->Read(buf);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(std::string(buf.begin(), buf.begin() + std::ptrdiff_t(*got)),
+                  "ITEM1\r\nITEM2\r\n");
+        EXPECT_EQ(file->Size(), 14u);
+        file->Rewind();
+    }
+}
+
+TEST_F(DiskFileTest, FileOverTheLimitIsRefusedNamingTheLimit) {
+    const std::string path = (dir_ / "big.txt").string();
+    std::ofstream(path, std::ios::binary) << std::string(1025, 'x');
+    EXPECT_NE(DiskLookupFile::Open(path, 1025), nullptr);
+    const LookupFileOpening opening = DiskLookupFile::OpenWithReason(path, 1024);
+    EXPECT_EQ(opening.file, nullptr);
+    EXPECT_EQ(opening.reason,
+              path + " is larger than 1024 bytes, the largest lookup file Vantrel sends");
+    EXPECT_EQ(DiskLookupFile::OpenWithReason(path, 1u << 20).file->Size(), 1025u);
+    EXPECT_EQ(kMaxLookupFileBytes, 64u << 20);
 }
 
 TEST_F(DiskFileTest, MissingFileOrFolderDoesNotOpen) {

@@ -88,15 +88,35 @@ TEST_F(SettingsTest, StoresTheFolderOfTheChosenFileAlone) {
     EXPECT_EQ(ReadSettings(path), std::string(399, 'd'));
 }
 
-TEST_F(SettingsTest, LivesBesideTheProgramUnlessThatFolderIsReadOnly) {
-    EXPECT_EQ(SettingsPath("/opt/v", "/home/ann/.config/vantrel", true, false),
-              (fs::path("/opt/v") / "vantrel.ini").string());
-    EXPECT_EQ(SettingsPath("/opt/v", "/home/ann/.config/vantrel", false, true),
-              (fs::path("/opt/v") / "vantrel.ini").string());
-    EXPECT_EQ(SettingsPath("/opt/v", "/home/ann/.config/vantrel", false, false),
-              (fs::path("/home/ann/.config/vantrel") / "vantrel.ini").string());
+// Elsewhere than on Windows the folder, the port and the rate live in the user's configuration
+// folder; a "vantrel.ini" beside the program is read while that holds no folder, never written.
+TEST_F(SettingsTest, UserFileKeepsEveryKeyAndTheFileBesideTheProgramIsOnlyRead) {
+    const SettingsPlace place = LocateSettings((dir_ / "bin").string(), (dir_ / "cfg").string());
+#ifdef _WIN32
+    EXPECT_EQ(place.file, (dir_ / "bin" / "vantrel.ini").string());
+    EXPECT_FALSE(place.keyed);
+#else
+    EXPECT_EQ(place.file, (dir_ / "cfg" / "vantrel" / "vantrel.conf").string());
+    EXPECT_TRUE(place.keyed);
+    EXPECT_EQ(place.readOnce, (dir_ / "bin" / "vantrel.ini").string());
 
-    EXPECT_EQ(LocateSettings(dir_.string(), "/nowhere"), (dir_ / "vantrel.ini").string());
+    EXPECT_EQ(LoadFolder(place), std::nullopt);
+    fs::create_directories(dir_ / "bin");
+    std::ofstream(dir_ / "bin" / "vantrel.ini", std::ios::binary) << "/srv/old";
+    EXPECT_EQ(LoadFolder(place), "/srv/old");
+
+    // An older version's per-user file: its section line and keys stay.
+    fs::create_directories(dir_ / "cfg" / "vantrel");
+    std::ofstream(place.file, std::ios::binary) << "[General]\nport=/dev/ttyUSB0\nrate=4\n";
+    StoreFolder(place, "/home/ann/data");
+    EXPECT_EQ(LoadFolder(place), "/home/ann/data");
+    WriteSetting(place.file, "rate", "2");
+    WriteSetting(place.file, "port", "bad\nvalue");  // not stored
+    EXPECT_EQ(Content(place.file), "[General]\nport=/dev/ttyUSB0\nrate=2\nfolder=/home/ann/data\n");
+    EXPECT_EQ(ReadSetting(place.file, "port"), "/dev/ttyUSB0");
+    EXPECT_EQ(ReadSetting(place.file, "none"), std::nullopt);
+    EXPECT_EQ(Content(dir_ / "bin" / "vantrel.ini"), "/srv/old");
+#endif
 }
 
 TEST(ConsoleTest, RetryAnswersYesOnlyForYOrYes) {
@@ -194,9 +214,11 @@ protected:
         port_ = opener_.port.get();
         settings_ = dir_ / "config" / "vantrel.ini";
     }
-    int Run(const std::string& line) {
-        RunContext context{host_, opener_, clock_, dir_.string(), settings_.string()};
-        return RunVantrel(ParseCommandLine(line), context);
+    int Run(const std::string& line) { return Run(ParseCommandLine(line)); }
+    int Run(const CommandLine& command) {
+        RunContext context{host_,   opener_, clock_, dir_.string(), {settings_.string(), false, {}},
+                           nullptr, retries_};
+        return RunVantrel(command, context);
     }
     FakeClock clock_;
     FakeOpener opener_{clock_};
@@ -204,6 +226,7 @@ protected:
     FakeHost host_;
     std::string lookup_;
     fs::path settings_;
+    std::optional<int> retries_;
 };
 
 TEST_F(RunTest, CommandLineSendsWithoutDialogs) {
@@ -323,6 +346,41 @@ TEST_F(RunTest, InteractiveRunRemembersTheFolderEvenWhenCancelledLater) {
     EXPECT_EQ(host_.presets.at(0).portIndex, 0);  // an interactive run ignores the digits
     EXPECT_THAT(opener_.names, ElementsAre("COM4"));
     EXPECT_EQ(port_->current.baudRate, 38400u);
+}
+
+// --retries N answers Yes N times and then No, --no-retry No at once; neither asks.
+TEST_F(RunTest, RetriesAnswerTheQuestionWithoutAsking) {
+    for (int retries : {0, 2}) {
+        SCOPED_TRACE(retries);
+        opener_.port = std::make_unique<FakePort>(clock_);
+        port_ = opener_.port.get();
+        port_->respond = [](const std::string&, const PortConfig&) { return Reply{{1, "NAK\r"}}; };
+        host_ = FakeHost();
+        retries_ = retries;
+        EXPECT_EQ(Run(lookup_), kExitDownloadFailed);
+        EXPECT_EQ(host_.user.Texts(),
+                  std::vector<std::string>(std::size_t(retries + 1), "Terminal is not ready!"));
+        EXPECT_EQ(port_->Frames().size(), std::size_t(3 * (retries + 1)));
+    }
+}
+
+// --choose: the file is taken as it is, commas included, without the open-file dialog; its folder
+// is remembered, and nothing is sent unless Comm Properties is confirmed.
+TEST_F(RunTest, ChosenFileStartsAtCommPropertiesAndSendsOnlyOnceConfirmed) {
+    const std::string odd = (dir_ / "shop,2,5,0.txt").string();
+    std::ofstream(odd, std::ios::binary) << "AB\r\n";
+    EXPECT_EQ(Run(ChooseCommand(odd)), kExitDone);
+    EXPECT_THAT(host_.startedIn, IsEmpty());
+    EXPECT_EQ(host_.presets.size(), 1u);
+    EXPECT_THAT(opener_.names, IsEmpty());
+    EXPECT_EQ(ReadSettings(settings_.string()), dir_.string());
+
+    host_ = FakeHost();
+    host_.confirmed = LinkSettings{1, 4, 0};
+    EXPECT_EQ(Run(ChooseCommand(odd)), kExitDone);
+    EXPECT_THAT(opener_.names, ElementsAre("COM2"));
+    EXPECT_EQ(port_->current.baudRate, 9600u);
+    EXPECT_THAT(host_.user.Texts(), ElementsAre("Downloaded completely!"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "Fakes.h"
@@ -72,7 +73,8 @@ TEST(DownloadTest, FileBecomesOneRecordPerLine) {
         {"last line without CR", "AB\r\nCD", {Rec("AB"), Rec("CD")}},
         {"CR CR", "\r\r", {Rec(""), Rec("")}},
         {"CR LF CR LF", "\r\n\r\n", {Rec(""), Rec("")}},
-        {"LF alone is no line end", "AB\nCD\nEF\n", {Rec("ABCDEF")}},
+        {"LF ends the lines of a file without CR", "AB\nCD\nEF", {Rec("AB"), Rec("CD"), Rec("EF")}},
+        {"LF is ignored in a file with a CR", "AB\nCD\nEF\r", {Rec("ABCDEF")}},
         {"sum 0x0D0D",
          std::string(13, '\xFF') + "\x1A\r",
          {std::string(13, '\xFF') + "\x1A\x0E\x0E\r"}},
@@ -153,7 +155,8 @@ TEST(ExchangeTest, AcceptsOnlyAckWithOrWithoutItsCr) {
          {{2, std::string(40, 'x')}},
          false,
          std::string(12, 'x')},
-        {"reply after the limit is not waited for", {{3002, "ACK\r"}}, false, ""},
+        {"late reply within the quiet window", {{3002, "AC"}, {3400, "K\r"}}, true, "ACK"},
+        {"reply after the quiet window is not waited for", {{3502, "ACK\r"}}, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +166,7 @@ TEST(ExchangeTest, AcceptsOnlyAckWithOrWithoutItsCr) {
         const std::string reply = Exchange(port, clock, kEndFrame);
         EXPECT_EQ(reply, c.collected);
         EXPECT_EQ(IsAck(reply), c.accepted);
-        EXPECT_LE(clock.Elapsed(), 3001u);
+        EXPECT_LE(clock.Elapsed(), 3501u);
         // The exchange sleeps until bytes arrive instead of polling.
         EXPECT_LE(port.reads, 8);
     }
@@ -185,8 +188,8 @@ TEST(ExchangeTest, SilentTerminalGivesUpJustAfterTheLimitAcrossTickWraparound) {
         FakePort port(clock);
         port.respond = [](const std::string&, const PortConfig&) { return Reply{}; };
         EXPECT_EQ(Exchange(port, clock, kEndFrame), "");
-        EXPECT_EQ(clock.Elapsed(), 3001u);
-        EXPECT_LE(port.reads, 2);
+        EXPECT_EQ(clock.Elapsed(), 3501u);
+        EXPECT_LE(port.reads, 3);
     }
 }
 
@@ -200,7 +203,7 @@ TEST(HandshakeTest, SilentTerminalIsNotReadyAfterThreeHandshakes) {
                                                   MsgIcon::Warning, MsgButtons::Ok}));
     EXPECT_TRUE(rig.progress.events.empty());
     EXPECT_EQ(file.position, 0u);
-    EXPECT_EQ(rig.clock.Elapsed(), 3u * 3001u);
+    EXPECT_EQ(rig.clock.Elapsed(), 3u * 3501u);
 }
 
 TEST(HandshakeTest, ThirdHandshakeAnsweredStartsTheTransfer) {
@@ -273,6 +276,168 @@ TEST(RetransmitTest, FailedEndFrameRewindsSoTheRetryResendsEveryRecord) {
     rig.port.writes.clear();
     EXPECT_TRUE(rig.Download(file));
     EXPECT_THAT(rig.port.Frames(), ElementsAre(kHs, Rec("AB"), Rec("CD"), kOver));
+}
+
+// A terminal that takes the frames one after the other, as a real one does: each is answered
+// `script` tells it, counted from the moment the terminal is done with the frames before it;
+// a record whose answer starts with "ACK" CR is kept. Unscripted frames get "ACK" CR after 10 ms.
+struct SequentialTerminal {
+    FakeClock& clock;
+    std::function<std::optional<Reply>(const std::string& frame, int occurrence)> script;
+    std::vector<std::string> held;
+    std::map<std::string, int> seen;
+    std::uint64_t busyUntil = 0;
+
+    Reply operator()(const std::string& frame) {
+        const int occurrence = seen[frame]++;
+        std::optional<Reply> scripted = script ? script(frame, occurrence) : std::nullopt;
+        const Reply reply = scripted.value_or(Reply{{10, "ACK\r"}});
+        const std::uint64_t begin = std::max<std::uint64_t>(clock.Elapsed(), busyUntil);
+        Reply out;
+        for (const Chunk& c : reply) {
+            busyUntil = std::max(busyUntil, begin + c.delayMs);
+            out.push_back({std::uint32_t(begin + c.delayMs - clock.Elapsed()), c.bytes});
+        }
+        if (!reply.empty() && reply.front().bytes == "ACK\r" && frame != kHs && frame != kOver) {
+            held.push_back(frame.substr(0, frame.size() - 3));
+        }
+        return out;
+    }
+};
+
+// The notes of an attempt, for the protocol log's marks.
+struct NoteMonitor final : Monitor {
+    void Note(std::string_view text) override { notes.emplace_back(text); }
+    void Alert(std::string_view text) override { alerts.emplace_back(text); }
+    std::vector<std::string> notes, alerts;
+};
+
+// Without sequence numbers, a late answer must never be taken for another frame's: the attempt
+// reports success only when the terminal holds each line exactly once, and an answer that fits no
+// frame fails it, naming the line that may be affected.
+TEST(AnswerMatchingTest, SuccessOnlyWhenTheTerminalHoldsExactlyTheFile) {
+    const std::string l5 = Rec("L5"), l6 = Rec("L6"), l3 = Rec("L3");
+    using Script = std::function<std::optional<Reply>(const std::string&, int)>;
+    struct Case {
+        const char* name;
+        Script script;
+        bool complete;
+        int frames;            // frames written
+        int repeated;          // frames repeated, for a complete attempt
+        std::string affected;  // the line an out-of-step failure names
+    };
+    const Case cases[] = {
+        {"late ACK within the quiet window: no repeat",
+         [&](const std::string& f, int n) -> std::optional<Reply> {
+             if (f == l5 && n == 0) return Reply{{3400, "ACK\r"}};
+             return std::nullopt;
+         },
+         true, 10, 0, ""},
+        {"late ACK after the window, then line 6 refused",
+         [&](const std::string& f, int n) -> std::optional<Reply> {
+             if (f == l5 && n == 0) return Reply{{3600, "ACK\r"}};
+             if (f == l6 && n == 0) return Reply{{800, "NAK\r"}};
+             return std::nullopt;
+         },
+         false, 0, 0, "Line 5 of 8 or a line after it"},
+        {"late ACK after the window, repeat answered at once",
+         [&](const std::string& f, int n) -> std::optional<Reply> {
+             if (f == l5 && n == 0) return Reply{{3600, "ACK\r"}};
+             if (f == l5) return Reply{{0, "ACK\r"}};
+             return std::nullopt;
+         },
+         false, 0, 0, "Line 5 of 8 or a line after it"},
+        {"first transmission lost, the repeat accepted",
+         [&](const std::string& f, int n) -> std::optional<Reply> {
+             if (f == l5 && n == 0) return Reply{};
+             return std::nullopt;
+         },
+         true, 11, 1, ""},
+        {"late refusal within the window: repeated as usual",
+         [&](const std::string& f, int n) -> std::optional<Reply> {
+             if (f == l5 && n == 0) return Reply{{3300, "NAK\r"}};
+             return std::nullopt;
+         },
+         true, 11, 1, ""},
+        {"two answers to one record",
+         [&](const std::string& f, int n) -> std::optional<Reply> {
+             if (f == l3 && n == 0) return Reply{{10, "ACK\r"}, {60, "ACK\r"}};
+             return std::nullopt;
+         },
+         false, 0, 0, "Any line"},
+        {"two answers in one reply",
+         [&](const std::string& f, int n) -> std::optional<Reply> {
+             if (f == l3 && n == 0) return Reply{{10, "ACK\rACK\r"}};
+             return std::nullopt;
+         },
+         false, 0, 0, "Line 3 of 8 or a line after it"},
+        {"a second answer to the handshake",
+         [&](const std::string& f, int n) -> std::optional<Reply> {
+             if (f == kHs && n == 0) return Reply{{10, "ACK\r"}, {30, "ACK\r"}};
+             return std::nullopt;
+         },
+         false, 0, 0, "Any line"},
+        {"late ACK to a handshake after the window",
+         [&](const std::string& f, int n) -> std::optional<Reply> {
+             if (f == kHs && n == 0) return Reply{{3700, "ACK\r"}};
+             return std::nullopt;
+         },
+         false, 0, 0, "The handshake or a line after it"},
+    };
+    std::string file;
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 8; ++i) {
+        lines.push_back("L" + std::to_string(i));
+        file += lines.back() + "\r\n";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        SequentialTerminal terminal{rig.clock, c.script, {}, {}, 0};
+        rig.port.respond = [&](const std::string& f, const PortConfig&) { return terminal(f); };
+        MemoryFile mem(file);
+        NoteMonitor monitor;
+        const AttemptResult result =
+            DownloadAttempt(rig.port, mem, rig.progress, rig.clock, rig.user, monitor);
+        EXPECT_EQ(result.outcome == AttemptOutcome::Complete, c.complete);
+        // An attempt may fail although the terminal happens to hold the file; it never succeeds
+        // while it holds anything else.
+        if (result.outcome == AttemptOutcome::Complete) {
+            EXPECT_EQ(terminal.held, lines);
+        }
+        ASSERT_EQ(rig.user.shown.size(), 1u);
+        if (c.complete) {
+            EXPECT_EQ(rig.user.shown[0].text, "Downloaded completely!");
+            EXPECT_EQ(int(rig.port.Frames().size()), c.frames);
+            EXPECT_EQ(result.repeated, c.repeated);
+            continue;
+        }
+        EXPECT_TRUE(result.outOfStep);
+        EXPECT_EQ(rig.user.shown[0].text, "Error on downloading!");
+        EXPECT_THAT(rig.user.reasons[0],
+                    ::testing::StartsWith("The terminal's answers went out of step: "));
+        EXPECT_THAT(rig.user.reasons[0],
+                    ::testing::HasSubstr(". " + c.affected + " may be missing or doubled"));
+        EXPECT_THAT(monitor.notes, ::testing::Contains(::testing::StartsWith("out of step: ")));
+        EXPECT_EQ(mem.position, 0u);
+    }
+}
+
+// A frame that goes out again says so, with the transmission it is.
+TEST(AnswerMatchingTest, RepeatIsAnnouncedWithItsNumber) {
+    Rig rig;
+    int left = 2;
+    rig.port.respond = [&](const std::string& f, const PortConfig&) {
+        if (f == Rec("B") && left-- > 0) return left == 1 ? Reply{} : Reply{{5, "NAK\r"}};
+        return Reply{{5, "ACK\r"}};
+    };
+    MemoryFile file("A\rB\r");
+    NoteMonitor monitor;
+    EXPECT_EQ(DownloadAttempt(rig.port, file, rig.progress, rig.clock, rig.user, monitor).outcome,
+              AttemptOutcome::Complete);
+    EXPECT_THAT(monitor.alerts, ElementsAre("Line 2: no answer, sending again (2 of 4)",
+                                            "Line 2: refused, sending again (3 of 4)"));
+    EXPECT_EQ(RepeatStatus(0, true, 4), "End frame: refused, sending again (4 of 4)");
 }
 
 // Faults of the port and of the file end the attempt with a message, never in a loop.

@@ -72,9 +72,9 @@ TEST(PtyLinkTest, SendsEveryLineChecksummedAtTheChosenSpeedOnARawLine) {
 TEST(PtyLinkTest, RefusedRecordIsRetransmittedAndARetryStartsOver) {
     PtyLink link;
     ASSERT_NE(link.port, nullptr);
-    // Frames 0 handshake, 1 "AB", 2..5 "CD" refused four times (in pieces, with a CR inside).
+    // Frames 0 handshake, 1 "AB", 2..5 "CD" refused four times.
     link.terminal.Start([](int index, const std::string&, bool) -> std::string {
-        if (index >= 2 && index <= 5) return index == 3 ? "ACK\rX" : "ack\r";
+        if (index >= 2 && index <= 5) return index == 3 ? "ACK \r" : "ack\r";
         return "ACK\r";
     });
     MemoryFile file("AB\r\nCD\r\n");

@@ -101,7 +101,7 @@ for entry in "$root"/usr/share/applications/*.desktop; do
     desktop-file-validate "$entry" >"$scratch/desktop.log" 2>&1 ||
         fail "desktop-file-validate $(basename "$entry"):"$'\n'"$(cat "$scratch/desktop.log")"
 done
-grep -q '^Exec=vantrel %f$' "$root/usr/share/applications/vantrel.desktop" || fail "Vantrel's entry takes no %f"
+grep -q '^Exec=vantrel --choose %f$' "$root/usr/share/applications/vantrel.desktop" || fail "Vantrel's entry does not open the window with the file chosen (--choose %f)"
 grep -q '^MimeType=text/plain;$' "$root/usr/share/applications/vantrel.desktop" || fail "Vantrel's entry is not for text/plain"
 grep -q '^MimeType=image/bmp;' "$root/usr/share/applications/pictoma.desktop" || fail "Pictoma's entry is not for image/bmp"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml >"$scratch/appstream.log" 2>&1 ||
