@@ -72,7 +72,7 @@ protected:
 TEST_F(ConvertQt, AnImportedPictureMatchesThePipelineAndItsPngDecodesBack) {
     // The picture the pipeline gives for the same options, computed without the converter.
     std::string error;
-    const auto source = QtConvertServices().decode(png, nullptr, error);
+    const auto source = QtConvertServices().decode(png, nullptr, error, {});
     ASSERT_TRUE(source) << error;
     ImportOptions options;
     options.threshold = 140;
