@@ -568,15 +568,16 @@ TEST(Decode, AnSvgNeverReadsAnotherFile) {
     }
 }
 
-// A reference to a FIFO, which blocks whoever opens it until a writer comes: the import returns
-// at once. Should it hang, the FIFO is opened for writing after a minute to set it free.
+// A reference to a FIFO (by its absolute path, so that any road that follows it blocks), which
+// blocks whoever opens it until a writer comes: the import returns at once. Should it hang, the
+// FIFO is opened for writing after a minute to set it free.
 TEST(Decode, AnSvgNamingAFifoDoesNotHang) {
     MakeSvgApplication();
     QTemporaryDir dir;
     const QString fifo = dir.filePath("pipe");
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     const QString path = dir.filePath("fifo.svg");
-    PutFile(path, Svg16x8(ImageOf("pipe")));
+    PutFile(path, Svg16x8(ImageOf(fifo.toUtf8())));
     auto run = std::async(std::launch::async, [&] {
         std::string error;
         const auto source = ImportSource::Open(path, error);
