@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BmpQuirks.h"
+#include "SvgClean.h"
+
 namespace pictoma {
 
 namespace {
@@ -84,13 +87,16 @@ const std::uint8_t* QImageRows::Row(int y, std::uint8_t* scratch) {
 
 std::shared_ptr<ImportSource> ImportSource::Decode(QImageReader& reader, const QString& name,
                                                    const QByteArray* bytes, std::string& error,
-                                                   const FormatFound& found) {
+                                                   const FormatFound& found,
+                                                   const SizeFound& sized) {
     QImageReader::setAllocationLimit(kDecodeLimitMiB);
     reader.setAutoTransform(true);  // photos turned as their camera meant
     if (!reader.canRead()) {
         error = Cannot(name, reader.errorString());
         return nullptr;
     }
+    // Before anything else asks the SVG reader: even its size loads every picture it names.
+    if (IsVectorFormat(reader.format())) return DecodeSvg(reader, name, bytes, error, found, sized);
     // The size the file declares is checked before anything is decoded: a small file may declare
     // a huge picture.
     const QSize declared = reader.size();
@@ -101,25 +107,82 @@ std::shared_ptr<ImportSource> ImportSource::Decode(QImageReader& reader, const Q
     auto source = std::shared_ptr<ImportSource>(new ImportSource);
     source->m_format = reader.format();
     if (found) found(source->m_format);
-    if (IsVectorFormat(source->m_format)) {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            error = Cannot(name, QStringLiteral("SVG needs a QGuiApplication"));
+    if (declared.isValid() && sized) {
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        if (!sized(turned ? Size{declared.height(), declared.width()}
+                          : Size{declared.width(), declared.height()}))
             return nullptr;
-        }
-        if (bytes) {
-            source->m_svg = *bytes;
-        } else {
-            QFile file(reader.fileName());
-            if (!file.open(QIODevice::ReadOnly)) {
-                error = Cannot(name, file.errorString());
-                return nullptr;
-            }
-            source->m_svg = file.readAll();
-        }
     }
     QImage image = reader.read();  // the first frame of an animation
     if (image.isNull()) {
         error = Cannot(name, reader.errorString());
+        return nullptr;
+    }
+    if (source->m_format == "bmp") {
+        QByteArray head;
+        if (bytes) {
+            head = bytes->left(kBmpQuirkHeadBytes);
+        } else if (QFile file(reader.fileName()); file.open(QIODevice::ReadOnly)) {
+            head = file.read(kBmpQuirkHeadBytes);
+        }
+        MendBitFieldAlpha(head, image);
+    }
+    source->m_image = std::move(image);
+    source->m_original = {source->m_image.width(), source->m_image.height()};
+    return source;
+}
+
+std::shared_ptr<ImportSource> ImportSource::DecodeSvg(QImageReader& reader, const QString& name,
+                                                      const QByteArray* bytes, std::string& error,
+                                                      const FormatFound& found,
+                                                      const SizeFound& sized) {
+    if (found) found(reader.format());
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        error = Cannot(name, QStringLiteral("SVG needs a QGuiApplication"));
+        return nullptr;
+    }
+    QByteArray raw;
+    if (bytes) {
+        raw = *bytes;
+    } else {
+        QFile file(reader.fileName());
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = Cannot(name, file.errorString());
+            return nullptr;
+        }
+        raw = file.read(kMaxSvgBytes + 1);
+    }
+    const CleanSvg clean = CleanSvgText(raw, kDecodeLimitBytes);
+    raw = QByteArray();
+    if (!clean.error.isEmpty()) {
+        error = Cannot(name, clean.error);
+        return nullptr;
+    }
+    auto source = std::shared_ptr<ImportSource>(new ImportSource);
+    source->m_svg = clean.text;
+    source->m_format = "svg";
+    if (clean.leftOut > 0) {
+        source->m_notices.push_back(
+            QStringLiteral("external images were left out (%1 %2 to other files): an SVG may "
+                           "draw only the images it embeds")
+                .arg(clean.leftOut)
+                .arg(clean.leftOut == 1 ? QStringLiteral("reference")
+                                        : QStringLiteral("references"))
+                .toStdString());
+    }
+    QBuffer buffer(&source->m_svg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader svg(&buffer, source->m_format);
+    const QSize declared = svg.size();
+    if (declared.isValid() && DecodedBytes(declared, QImage::Format_ARGB32) > kDecodeLimitBytes) {
+        error = TooLarge(name, declared);
+        return nullptr;
+    }
+    if (declared.isValid() && sized && !sized({declared.width(), declared.height()}))
+        return nullptr;
+    QImage image = svg.read();
+    if (image.isNull()) {
+        error = Cannot(name, svg.errorString());
         return nullptr;
     }
     source->m_image = std::move(image);
@@ -128,31 +191,44 @@ std::shared_ptr<ImportSource> ImportSource::Decode(QImageReader& reader, const Q
 }
 
 std::shared_ptr<ImportSource> ImportSource::Open(const QString& path, std::string& error,
-                                                 const FormatFound& found) {
+                                                 const FormatFound& found, const SizeFound& sized) {
     if (const QByteArray format = RasterFormatOfFile(path); !format.isEmpty()) {
+        if (format == "bmp") {
+            // A bitmap Qt would read otherwise than it means is mended in memory first.
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) &&
+                HasShortOs2Palette(file.read(kBmpQuirkHeadBytes)) &&
+                file.size() <= kDecodeLimitBytes && file.seek(0))
+                return FromBytes(file.readAll(), path, error, found, sized);
+        }
         QImageReader named(path, format);
         named.setAutoDetectImageFormat(false);
-        if (named.canRead()) return Decode(named, path, nullptr, error, found);
+        if (named.canRead()) return Decode(named, path, nullptr, error, found, sized);
     }
     // Not a signature we know, or not that format after all: the reader finds out.
     QImageReader reader(path);
-    return Decode(reader, path, nullptr, error, found);
+    return Decode(reader, path, nullptr, error, found, sized);
 }
 
 std::shared_ptr<ImportSource> ImportSource::FromBytes(const QByteArray& data, const QString& name,
-                                                      std::string& error,
-                                                      const FormatFound& found) {
+                                                      std::string& error, const FormatFound& found,
+                                                      const SizeFound& sized) {
+    const QByteArray format = RasterFormatOf(data);
+    if (format == "bmp") {
+        if (const QByteArray padded = PadShortOs2Palette(data); !padded.isEmpty())
+            return FromBytes(padded, name, error, found, sized);
+    }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    if (const QByteArray format = RasterFormatOf(data); !format.isEmpty()) {
+    if (!format.isEmpty()) {
         QImageReader named(&buffer, format);
         named.setAutoDetectImageFormat(false);
-        if (named.canRead()) return Decode(named, name, &data, error, found);
+        if (named.canRead()) return Decode(named, name, &data, error, found, sized);
         buffer.seek(0);
     }
     QImageReader reader(&buffer);
-    return Decode(reader, name, &data, error, found);
+    return Decode(reader, name, &data, error, found, sized);
 }
 
 std::shared_ptr<ImportSource> ImportSource::FromImage(const QImage& image) {

@@ -46,16 +46,24 @@ public:
     // Told the format the reader found ("png", "svg", ...) before anything is decoded: the
     // converter starts an application object there when an SVG needs one.
     using FormatFound = std::function<void(const QByteArray& format)>;
+    // Told the picture's size as it will come out (turned as its camera meant) as soon as the file
+    // declares it, before the pixels are decoded; false stops there: null is returned and `error`
+    // left empty, for the caller to say why.
+    using SizeFound = std::function<bool(Size declared)>;
 
     // Decodes the first frame of the file at `path` (named by `path` in messages). Null, with
     // `error` set, when it cannot: "<name>: cannot read this picture (<the reader's reason>)",
-    // or a message naming the size when the picture declares more than kDecodeLimitMiB.
+    // or a message naming the size when the picture declares more than kDecodeLimitMiB. An SVG
+    // is cleaned first (SvgClean.h): it never reads another file, and its embedded images count
+    // toward that limit.
     static std::shared_ptr<ImportSource> Open(const QString& path, std::string& error,
-                                              const FormatFound& found = {});
+                                              const FormatFound& found = {},
+                                              const SizeFound& sized = {});
     // The same from bytes in memory (standard input), named `name` in messages.
     static std::shared_ptr<ImportSource> FromBytes(const QByteArray& data, const QString& name,
                                                    std::string& error,
-                                                   const FormatFound& found = {});
+                                                   const FormatFound& found = {},
+                                                   const SizeFound& sized = {});
     // A picture decoded elsewhere (the clipboard's). Null for a null image.
     static std::shared_ptr<ImportSource> FromImage(const QImage& image);
 
@@ -64,6 +72,8 @@ public:
     // would pass the allocation limit or fails, its rendering at the declared size, which the
     // scale step then scales.
     std::unique_ptr<RgbaRows> Rows(Size target) const override;
+    // For an SVG that referred to other files: that they were left out.
+    std::vector<std::string> Notices() const override { return m_notices; }
 
     bool Scalable() const { return !m_svg.isEmpty(); }
     const QImage& Image() const { return m_image; }
@@ -72,12 +82,18 @@ private:
     ImportSource() = default;
     static std::shared_ptr<ImportSource> Decode(QImageReader& reader, const QString& name,
                                                 const QByteArray* bytes, std::string& error,
-                                                const FormatFound& found);
+                                                const FormatFound& found, const SizeFound& sized);
+    // An SVG's bytes (`bytes`, or the file the reader reads) cleaned, then rendered.
+    static std::shared_ptr<ImportSource> DecodeSvg(QImageReader& reader, const QString& name,
+                                                   const QByteArray* bytes, std::string& error,
+                                                   const FormatFound& found,
+                                                   const SizeFound& sized);
 
     Size m_original;
     QImage m_image;    // the raster; for an SVG its rendering at the declared size
-    QByteArray m_svg;  // an SVG's bytes
+    QByteArray m_svg;  // an SVG's cleaned text
     QByteArray m_format;
+    std::vector<std::string> m_notices;
 };
 
 // The format of a picture from its first bytes, for the raster formats whose signature leaves no

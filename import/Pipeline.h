@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ImportOptions.h"
@@ -120,6 +121,9 @@ public:
     virtual Size OriginalSize() const = 0;
     // The rows to scale to `target`; their size is either OriginalSize() or `target`.
     virtual std::unique_ptr<RgbaRows> Rows(Size target) const = 0;
+    // What the user is told once about the picture after importing it (an SVG's references to
+    // other files left out, say); none by default.
+    virtual std::vector<std::string> Notices() const { return {}; }
 };
 
 // A raster picture held in memory.

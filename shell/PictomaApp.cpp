@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "AboutBox.h"
 #include "ExportDlg.h"
@@ -260,9 +262,16 @@ bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source,
                                    const QString& name) {
     const std::optional<ImportOptions> options = m_askImport(source, m_frame.get());
     if (!options) return false;
+    const std::vector<std::string> notices = source->Notices();
     m_doc.OpenImported(std::make_shared<ImportSession>(std::move(source)), *options,
                        name.toStdString());
     m_frame->OnUpdateFrameTitle();
+    // Said once, with the picture in place: what the import left out (an SVG's external images).
+    std::string told;
+    for (const std::string& notice : notices)
+        told +=
+            (told.empty() ? "" : "\n") + QFileInfo(name).fileName().toStdString() + ": " + notice;
+    if (!told.empty()) m_host.Message(told, MsgIcon::Information, MsgButtons::Ok);
     return true;
 }
 

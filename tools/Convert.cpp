@@ -363,27 +363,43 @@ std::variant<Picture, Stop> ReadSourceFile(const ConvertOptions& o, const Job& j
     return SourceResult(read, err);
 }
 
-// Any other picture format, through the import pipeline.
+// Any other picture format, through the import pipeline. A text form without --crop or --resize
+// refuses a picture that the import makes larger than the screen as soon as the file declares
+// its size, before decoding it, or else before converting it. Notices about the picture (an SVG's
+// references left out) are printed once, after its name.
 std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job,
                                          const std::vector<std::uint8_t>* piped,
                                          const ConvertServices& services, std::ostream& err) {
-    std::string error;
-    std::shared_ptr<const PictureSource> source;
-    if (services.decode)
-        source = services.decode(job.name, piped, error);
-    else
-        error = job.name + ": cannot read this picture (this build decodes bitmaps only)";
-    if (!source) {
-        err << kProgram << ": " << error << '\n';
-        return Stop{1};
-    }
     ImportOptions options = o.importOptions;
     options.threshold = o.threshold;
     if (o.size) {
         options.size = SizeMode::Custom;
         options.custom = *o.size;
     }
-    return ImportPicture(*source, Clamped(options));
+    options = Clamped(options);
+    const bool textForm =
+        o.form != OutputForm::Pbm && o.form != OutputForm::Png && !o.crop && !o.resize;
+    std::optional<Size> tooLarge;
+    const auto fits = [&](Size declared) {
+        const Size target = TargetSize(declared, options);
+        if (textForm && TooLargeForScreen(target.width, target.height)) tooLarge = target;
+        return !tooLarge;
+    };
+    std::string error;
+    std::shared_ptr<const PictureSource> source;
+    if (services.decode)
+        source = services.decode(job.name, piped, error, fits);
+    else
+        error = job.name + ": cannot read this picture (this build decodes bitmaps only)";
+    if (tooLarge) return Stop{TooLarge(err, job.name, *tooLarge)};
+    if (!source) {
+        err << kProgram << ": " << error << '\n';
+        return Stop{1};
+    }
+    for (const std::string& notice : source->Notices())
+        err << kProgram << ": " << job.name << ": " << notice << '\n';
+    if (!fits(source->OriginalSize())) return Stop{TooLarge(err, job.name, *tooLarge)};
+    return ImportPicture(*source, options);
 }
 
 // Reads one input by what it holds: a bitmap, source text, or any other picture.

@@ -49,10 +49,15 @@ std::optional<ConvertOptions> ParseConvertArgs(const std::vector<std::string>& a
 // What the converter takes from the Qt layer: decoding any picture format. Without it those
 // inputs fail with a message.
 struct ConvertServices {
+    // Told the picture's size as the file declares it, before its pixels are decoded (when the
+    // file declares one); false stops the decoding there.
+    using SizeCheck = std::function<bool(Size declared)>;
     // Decodes the file `name` (or, when `bytes` is given, those bytes under that name); null, with
-    // `error` set to the whole message, when it cannot.
-    std::function<std::shared_ptr<const PictureSource>(
-        const std::string& name, const std::vector<std::uint8_t>* bytes, std::string& error)>
+    // `error` set to the whole message, when it cannot, and null with `error` empty when `check`
+    // said no.
+    std::function<std::shared_ptr<const PictureSource>(const std::string& name,
+                                                       const std::vector<std::uint8_t>* bytes,
+                                                       std::string& error, const SizeCheck& check)>
         decode;
 };
 

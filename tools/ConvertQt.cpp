@@ -28,14 +28,15 @@ void EnsureApplicationFor(const QByteArray& format) {
 
 std::shared_ptr<const PictureSource> Decode(const std::string& name,
                                             const std::vector<std::uint8_t>* bytes,
-                                            std::string& error) {
+                                            std::string& error,
+                                            const ConvertServices::SizeCheck& check) {
     const QString qname = QString::fromStdString(name);
     if (bytes) {
         const QByteArray data = QByteArray::fromRawData(
             reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
-        return ImportSource::FromBytes(data, qname, error, EnsureApplicationFor);
+        return ImportSource::FromBytes(data, qname, error, EnsureApplicationFor, check);
     }
-    return ImportSource::Open(qname, error, EnsureApplicationFor);
+    return ImportSource::Open(qname, error, EnsureApplicationFor, check);
 }
 
 }  // namespace

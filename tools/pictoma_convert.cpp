@@ -45,7 +45,8 @@ const pictoma::ConvertServices* LoadDecoder(std::string& why) {
 pictoma::ConvertServices LazyServices() {
     pictoma::ConvertServices lazy;
     lazy.decode = [](const std::string& name, const std::vector<std::uint8_t>* bytes,
-                     std::string& error) -> std::shared_ptr<const pictoma::PictureSource> {
+                     std::string& error, const pictoma::ConvertServices::SizeCheck& check)
+        -> std::shared_ptr<const pictoma::PictureSource> {
         std::string why;
         const pictoma::ConvertServices* s = LoadDecoder(why);
         if (!s) {
@@ -54,7 +55,7 @@ pictoma::ConvertServices LazyServices() {
                     ")";
             return nullptr;
         }
-        return s->decode(name, bytes, error);
+        return s->decode(name, bytes, error, check);
     };
     return lazy;
 }

@@ -2,14 +2,20 @@
 // application made here on no display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <zlib.h>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <optional>
 
+#include "BmpQuirks.h"
 #include "ImportQt.h"
 #include "Pipeline.h"
 
@@ -411,8 +417,8 @@ TEST(Decode, SvgWithoutAnApplicationIsRefusedNotFatal) {
     EXPECT_EQ(error, "logo.svg: cannot read this picture (SVG needs a QGuiApplication)");
 }
 
-// Last in this file: it makes the decoder application, with no display and no platform named.
-TEST(Decode, SvgIsRenderedSharpAtTheTargetSize) {
+// The decoder application, with no display and no platform named, as the converter makes it.
+void MakeSvgApplication() {
     qunsetenv("QT_QPA_PLATFORM");
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
@@ -421,6 +427,11 @@ TEST(Decode, SvgIsRenderedSharpAtTheTargetSize) {
     static char* argv[] = {name, nullptr};
     static const auto app = MakeDecoderApplication(argc, argv);
     ASSERT_TRUE(QCoreApplication::instance());
+}
+
+// From here on in this file: each test makes the decoder application.
+TEST(Decode, SvgIsRenderedSharpAtTheTargetSize) {
+    MakeSvgApplication();
 
     std::string error;
     const auto source = ImportSource::FromBytes(kSvg, "bar.svg", error);
@@ -442,6 +453,238 @@ TEST(Decode, SvgIsRenderedSharpAtTheTargetSize) {
     const Picture small = ImportPicture(*source, o);
     for (int y = 0; y < 8; ++y)
         EXPECT_FALSE(small.Black(4, y));
+}
+
+// A PNG of one black pixel whose header declares `w` x `h`: its size is read, its pixels never
+// are.
+QByteArray DeclaredPng(quint32 w, quint32 h) {
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::black);
+    QByteArray png = Write(one, "png");
+    QByteArray size;
+    for (quint32 v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            size.append(char((v >> shift) & 0xFF));
+    png.replace(16, 8, size);
+    const quint32 crc = Crc32(png.mid(12, 17));
+    for (int k = 0; k < 4; ++k)
+        png[29 + k] = char((crc >> (24 - 8 * k)) & 0xFF);
+    return png;
+}
+
+QByteArray Gzip(const QByteArray& text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(text.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+void PutFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A 16 x 8 SVG, white but for `body`.
+QByteArray Svg16x8(const QByteArray& body) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+           "width='16' height='8'>" +
+           body + "</svg>";
+}
+
+QByteArray ImageOf(const QByteArray& href, const char* attribute = "xlink:href") {
+    return "<image x='0' y='0' width='16' height='8' " + QByteArray(attribute) + "='" + href +
+           "'/>";
+}
+
+// A black 16 x 8 picture beside the SVG and references to it of every kind: none is followed
+// (the result stays white), each is said once, and the rest of the SVG is drawn. An embedded
+// copy of the same picture is drawn. By path and from bytes alike.
+TEST(Decode, AnSvgNeverReadsAnotherFile) {
+    MakeSvgApplication();
+    QTemporaryDir dir;
+    QImage black(16, 8, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QByteArray png = Write(black, "png");
+    const QString secret = dir.filePath("secret.png");
+    PutFile(secret, png);
+    PutFile(dir.filePath("other.svg"), Svg16x8(ImageOf(secret.toUtf8())));
+    const QByteArray dot = "<rect x='15' y='7' width='1' height='1'/>";  // drawn in every case
+    struct Case {
+        const char* what;
+        QByteArray body;
+        int leftOut;
+    };
+    const std::vector<Case> cases = {
+        {"absolute path", ImageOf(secret.toUtf8()), 1},
+        {"relative path", ImageOf("secret.png"), 1},
+        {"file URL", ImageOf("file://" + secret.toUtf8()), 1},
+        {"plain href", ImageOf(secret.toUtf8(), "href"), 1},
+        {"other prefix",
+         "<q:image xmlns:q='http://www.w3.org/2000/svg' width='16' height='8' "
+         "xlink:href='secret.png'/>",
+         1},
+        {"upper-case data", ImageOf("DATA:secret.png"), 1},
+        {"image inside a group, twice",
+         "<g>" + ImageOf("secret.png") + ImageOf(secret.toUtf8()) + "</g>", 2},
+        {"use of another file", "<use xlink:href='other.svg#x'/>", 1},
+        {"SVG embedding one that names the file",
+         ImageOf("data:image/svg+xml;base64," + Svg16x8(ImageOf(secret.toUtf8())).toBase64()), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray svg = Svg16x8(c.body + dot);
+        const QString path = dir.filePath("evil.svg");
+        PutFile(path, svg);
+        std::string error;
+        for (const auto& source :
+             {ImportSource::Open(path, error), ImportSource::FromBytes(svg, "evil.svg", error)}) {
+            ASSERT_TRUE(source) << error;
+            Picture expect(16, 8);
+            expect.Set(15, 7, true);
+            EXPECT_EQ(ImportPicture(*source, {}), expect);
+            ASSERT_EQ(source->Notices().size(), 1u);
+            EXPECT_NE(source->Notices()[0].find("external images were left out (" +
+                                                std::to_string(c.leftOut) + " reference"),
+                      std::string::npos)
+                << source->Notices()[0];
+        }
+    }
+    // Embedded, the same picture is drawn, nothing is said, and SVGZ reads as its text does.
+    const QByteArray embedded = Svg16x8(ImageOf("data:image/png;base64," + png.toBase64()));
+    for (const QByteArray& svg : {embedded, Gzip(embedded)}) {
+        std::string error;
+        const auto source = ImportSource::FromBytes(svg, "ok.svg", error);
+        ASSERT_TRUE(source) << error;
+        EXPECT_EQ(ImportPicture(*source, {}), Reference(black, {}));
+        EXPECT_TRUE(source->Notices().empty());
+    }
+}
+
+// A reference to a FIFO (by its absolute path, so that any road that follows it blocks), which
+// blocks whoever opens it until a writer comes: the import returns at once. Should it hang, the
+// FIFO is opened for writing after a minute to set it free.
+TEST(Decode, AnSvgNamingAFifoDoesNotHang) {
+    MakeSvgApplication();
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString path = dir.filePath("fifo.svg");
+    PutFile(path, Svg16x8(ImageOf(fifo.toUtf8())));
+    auto run = std::async(std::launch::async, [&] {
+        std::string error;
+        const auto source = ImportSource::Open(path, error);
+        return source ? ImportPicture(*source, {}) : Picture();
+    });
+    if (run.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        QFile writer(fifo);
+        writer.open(QIODevice::WriteOnly);
+        ADD_FAILURE() << "the import waited on the FIFO";
+    }
+    EXPECT_EQ(run.get(), Picture(16, 8));
+}
+
+// Embedded images count toward the decode limit by the size their headers declare, before any
+// is decoded: one alone, or all together, past it refuse the SVG. A compressed SVG that inflates
+// past the text limit is refused as well.
+TEST(Decode, AnSvgsEmbeddedImagesCountTowardTheLimit) {
+    MakeSvgApplication();
+    auto embed = [](const QByteArray& png) {
+        return ImageOf("data:image/png;base64," + png.toBase64());
+    };
+    struct Case {
+        const char* what;
+        QByteArray svg;
+        std::string reason;  // empty: read
+    };
+    const std::vector<Case> cases = {
+        {"16000 x 16000", Svg16x8(embed(DeclaredPng(16000, 16000))),
+         "an image embedded in it is 16000 x 16000 pixels, more than the 1024 MiB it may take to "
+         "decode"},
+        {"two of 9000 x 9000",
+         Svg16x8(embed(DeclaredPng(9000, 9000)) + embed(DeclaredPng(9000, 9000))),
+         "the images embedded in it together take more than the 1024 MiB they may take to "
+         "decode"},
+        {"inside an embedded SVG",
+         Svg16x8(ImageOf("data:image/svg+xml;base64," +
+                         Svg16x8(embed(DeclaredPng(16000, 16000))).toBase64())),
+         "an image embedded in it is 16000 x 16000 pixels"},
+        {"SVGZ of 65 MiB", Gzip(Svg16x8("<desc>" + QByteArray(65 << 20, ' ') + "</desc>")),
+         "more than 64 MiB of SVG text once decompressed"},
+        {"one of 9000 x 9000", Svg16x8(embed(DeclaredPng(9000, 9000))), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        // The one that passes holds a single pixel: the renderer fails to decode it, harmlessly.
+        const auto source = ImportSource::FromBytes(c.svg, "big.svg", error);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(source) << error;
+            continue;
+        }
+        EXPECT_FALSE(source);
+        const std::string prefix = "big.svg: cannot read this picture (" + c.reason;
+        EXPECT_EQ(error.substr(0, prefix.size()), prefix) << error;
+    }
+}
+
+// A 16-bit bit-field bitmap with a one-bit alpha: 1 is opaque, 0 transparent (Qt's reader gives
+// 128 for 1).
+TEST(Decode, OneBitAlphaOfABitFieldBitmapIsOpaqueOrTransparent) {
+    QByteArray masks;
+    for (quint32 m : {0x7C00u, 0x03E0u, 0x001Fu, 0x8000u})
+        Put32(masks, m);
+    // Two by one: opaque black, transparent black; one row padded to four bytes.
+    const QByteArray bmp = Bitmap(108, 2, 1, 16, 3, masks, QByteArray::fromHex("00800000"));
+    std::string error;
+    const auto source = ImportSource::FromBytes(bmp, "a.bmp", error);
+    ASSERT_TRUE(source) << error;
+    const QImage rows = RowsAsImage(*source);
+    EXPECT_EQ(rows.pixel(0, 0), qRgba(0, 0, 0, 255));
+    EXPECT_EQ(qAlpha(rows.pixel(1, 0)), 0);
+    EXPECT_EQ(ImportPicture(*source, {}), Picture(2, 1, {0x80}));  // the transparent one white
+}
+
+// An OS/2 bitmap (12-byte header) with a palette shorter than its depth allows: the pixels are
+// read from the offset the file gives, by path and from bytes.
+TEST(Decode, ShortOs2PaletteTakesThePixelsFromTheirOffset) {
+    QByteArray bmp("BM");
+    Put32(bmp, 0);  // the file size, set below
+    Put32(bmp, 0);
+    Put32(bmp, 14 + 12 + 2 * 3);
+    Put32(bmp, 12);
+    Put16(bmp, 4);  // 4 x 2, 8 bits, palette of two: black, white
+    Put16(bmp, 2);
+    Put16(bmp, 1);
+    Put16(bmp, 8);
+    bmp += QByteArray::fromHex("000000ffffff");
+    bmp += QByteArray::fromHex("00010001");  // bottom row
+    bmp += QByteArray::fromHex("01010000");  // top row
+    bmp[2] = char(bmp.size());
+    ASSERT_TRUE(HasShortOs2Palette(bmp));
+    QTemporaryDir dir;
+    PutFile(dir.filePath("os2.bmp"), bmp);
+    std::string error;
+    for (const auto& source : {ImportSource::FromBytes(bmp, "os2.bmp", error),
+                               ImportSource::Open(dir.filePath("os2.bmp"), error)}) {
+        ASSERT_TRUE(source) << error;
+        EXPECT_EQ(ImportPicture(*source, {}), Picture(4, 2, {0x30, 0xA0})) << error;
+    }
+
+    // The corpus's own case: the same picture as its copy with a full palette.
+    const QString corpus = QStringLiteral(PICTOMA_BMPSUITE_DIR);
+    if (!QFile::exists(corpus + "/q/pal8os2sp.bmp")) GTEST_SKIP() << "no bitmap corpus";
+    const auto shortPalette = ImportSource::Open(corpus + "/q/pal8os2sp.bmp", error);
+    const auto fullPalette = ImportSource::Open(corpus + "/g/pal8os2.bmp", error);
+    ASSERT_TRUE(shortPalette && fullPalette) << error;
+    EXPECT_EQ(RowsAsImage(*shortPalette), RowsAsImage(*fullPalette));
 }
 
 }  // namespace

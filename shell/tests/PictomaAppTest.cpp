@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "BmpSizeDlg.h"
 #include "ExportDlg.h"
@@ -346,6 +347,42 @@ TEST_F(PictomaAppTest, ALongSourceTextIsReadAsideAndATooLongOneIsRefused) {
     EXPECT_EQ(m_message, "long.c: more than 64 MiB, larger than any picture that can be opened");
     EXPECT_EQ(app.Frame().windowTitle(), "big.c - Pictoma");
     EXPECT_EQ(app.Document().GetPicture(), big);
+}
+
+// An SVG that names a picture beside it imports without it, and the editor says so once, after
+// the import.
+TEST_F(PictomaAppTest, AnSvgsExternalImageIsLeftOutAndSaidOnce) {
+    QImage black(16, 8, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    ASSERT_TRUE(black.save(m_filesDir.filePath(QStringLiteral("secret.png"))));
+    const QString svg = m_filesDir.filePath(QStringLiteral("evil.svg"));
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+        "width='16' height='8'><image width='16' height='8' xlink:href='secret.png'/></svg>");
+    file.close();
+
+    CPictomaApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
+    app.SetImportAsker([](std::shared_ptr<const PictureSource>, QWidget*) {
+        return std::optional<ImportOptions>(ImportOptions{});
+    });
+    QStringList told;  // every message box, answered as it shows
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told << box->text();
+            box->accept();
+        }
+    });
+    poll.start();
+    ASSERT_TRUE(app.ImportFile(svg));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("evil.svg: external images were left out"))
+        << told[0].toStdString();
+    EXPECT_EQ(app.Document().GetPicture(), Picture(16, 8));  // all white
 }
 
 }  // namespace

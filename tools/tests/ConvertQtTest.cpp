@@ -73,7 +73,7 @@ protected:
 TEST_F(ConvertQt, AnImportedPictureMatchesThePipelineAndItsPngDecodesBack) {
     // The picture the pipeline gives for the same options, computed without the converter.
     std::string error;
-    const auto source = QtConvertServices().decode(png, nullptr, error);
+    const auto source = QtConvertServices().decode(png, nullptr, error, {});
     ASSERT_TRUE(source) << error;
     ImportOptions options;
     options.threshold = 140;
@@ -155,6 +155,105 @@ TEST_F(ConvertQt, UndecodableInputsSayWhyAndManyFilesConvertInOneRun) {
     }
     EXPECT_EQ(Convert(args).status, 0);
     EXPECT_TRUE(fs::exists(out / "p19.txt"));
+}
+
+// A PNG whose header declares `w` x `h` but holds one pixel: decoding it fails, so a refusal
+// that names its size was made before decoding.
+std::string DeclaredPng(const fs::path& dir, quint32 w, quint32 h) {
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(one.save(&buffer, "png"));
+    for (int k = 0; k < 4; ++k) {
+        png[16 + k] = char((w >> (24 - 8 * k)) & 0xFF);
+        png[20 + k] = char((h >> (24 - 8 * k)) & 0xFF);
+    }
+    quint32 crc = 0xFFFFFFFFu;  // of the IHDR chunk's type and data
+    for (char ch : png.mid(12, 17)) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int k = 0; k < 4; ++k)
+        png[29 + k] = char((crc >> (24 - 8 * k)) & 0xFF);
+    const fs::path path =
+        dir / ("declared_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+    std::ofstream(path, std::ios::binary).write(png.constData(), png.size());
+    return path.string();
+}
+
+// A text form refuses an import that comes out larger than the screen from the size the file
+// declares, with the message the refusal after converting gives; a size that fits, a picture
+// form, or a crop still decodes it (and here fails to, the pixels being missing).
+TEST_F(ConvertQt, ATextFormRefusesAnImportFromItsTargetSizeBeforeDecoding) {
+    const std::string huge = DeclaredPng(dir, 16000, 16000);
+    const std::string tooLarge =
+        "pictoma-convert: " + huge +
+        ": File too large to save,please resize or crop it (16000 x 16000 pixels; at most 128 x "
+        "64)\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;  // empty: the decoder's own refusal
+    };
+    const std::vector<Case> cases = {
+        {{"-f", "c", huge}, tooLarge},
+        {{"-f", "basic-export", huge}, tooLarge},
+        {{"-f", "c", "--size", "200x10", huge},
+         "pictoma-convert: " + huge +
+             ": File too large to save,please resize or crop it (200 x 10 pixels; at most 128 x "
+             "64)\n"},
+        {{"-f", "c", "--fit", huge}, ""},
+        {{"-f", "pbm", huge}, ""},
+        {{"-f", "c", "--crop", "0,0,64,32", huge}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        const Outcome r = Convert(c.args);
+        EXPECT_EQ(r.status, 1);
+        if (!c.err.empty())
+            EXPECT_EQ(r.err, c.err);
+        else
+            EXPECT_NE(r.err.find(": cannot read this picture ("), std::string::npos) << r.err;
+    }
+    // Where the file declares no size before its pixels, the same refusal comes after decoding:
+    // the ramp is 40 x 20, and made 200 x 100 here.
+    const Outcome after = Convert({"-f", "c", "--size", "200x100", png});
+    EXPECT_EQ(after.status, 1);
+    EXPECT_EQ(after.err, "pictoma-convert: " + png +
+                             ": File too large to save,please resize or crop it (200 x 100 pixels; "
+                             "at most 128 x 64)\n");
+}
+
+// An SVG's reference to a file beside it is left out and said once on standard error, from a file
+// and from standard input; the exit status stays 0.
+TEST_F(ConvertQt, AnSvgsExternalImageIsLeftOutAndSaidOnce) {
+    QImage black(16, 8, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    ASSERT_TRUE(black.save(QString::fromStdString((dir / "secret.png").string())));
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+        "width='16' height='8'><image width='16' height='8' xlink:href='" +
+        (dir / "secret.png").string() + "'/></svg>";
+    const fs::path path = dir / "evil.svg";
+    std::ofstream(path) << svg;
+    const std::string notice =
+        ": external images were left out (1 reference to other files): an SVG may draw only the "
+        "images it embeds\n";
+    const std::string white = "P4\n16 8\n" + std::string(16, '\0');
+
+    const Outcome fromFile = Convert({"-f", "pbm", path.string()});
+    EXPECT_EQ(fromFile.status, 0);
+    EXPECT_EQ(fromFile.out, white);
+    EXPECT_EQ(fromFile.err, "pictoma-convert: " + path.string() + notice);
+
+    std::istringstream in(svg);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConvert({"-f", "pbm", "-"}, in, out, err, QtConvertServices()), 0);
+    EXPECT_EQ(out.str(), white);
+    EXPECT_EQ(err.str(), "pictoma-convert: standard input" + notice);
 }
 
 }  // namespace
