@@ -21,6 +21,7 @@
 #include "AboutBox.h"
 #include "ExportDlg.h"
 #include "ImportDlg.h"
+#include "InputFile.h"
 #include "ImportQt.h"
 #include "ImportSession.h"
 #include "MainFrame.h"
@@ -277,6 +278,12 @@ bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source,
 
 bool CPictomaApp::ImportFile(const QString& path) {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
+    // A FIFO or a device is never opened: reading it could wait forever.
+    if (const std::string problem = NonRegularInputProblem(fullPath.toStdString());
+        !problem.empty()) {
+        m_host.Message(problem, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
     if (!m_doc.SaveModified()) return false;
     std::string error;
     const std::shared_ptr<ImportSource> source = ImportSource::Open(fullPath, error);

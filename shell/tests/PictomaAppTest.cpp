@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 #include <QTimer>
 
 #include "BmpSizeDlg.h"
@@ -347,6 +349,16 @@ TEST_F(PictomaAppTest, ALongSourceTextIsReadAsideAndATooLongOneIsRefused) {
     EXPECT_EQ(m_message, "long.c: more than 64 MiB, larger than any picture that can be opened");
     EXPECT_EQ(app.Frame().windowTitle(), "big.c - Pictoma");
     EXPECT_EQ(app.Document().GetPicture(), big);
+}
+
+TEST_F(PictomaAppTest, AFifoIsNeverOpenedForImport) {
+    const QString fifo = m_filesDir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    CPictomaApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
+    ExpectMessage();
+    EXPECT_FALSE(app.ImportFile(fifo));  // would wait for a writer forever if opened
+    EXPECT_EQ(m_message, fifo + " is not a regular file");
 }
 
 // An SVG that names a picture beside it imports without it, and the editor says so once, after
