@@ -14,6 +14,7 @@
 #include "ImportOptions.h"
 #include "Messages.h"
 #include "Pipeline.h"
+#include "UndoHistory.h"
 #include "mono.h"
 
 namespace pictoma {
@@ -41,6 +42,9 @@ public:
     // Puts the picture on the clipboard as a black-and-white image at real size and, when `text`
     // is not empty, as that plain text.
     virtual void CopyToClipboard(const Picture& picture, const std::string& text) = 0;
+    // The text of the Undo command (or, with `redo`, the Redo command) for a step of `kind`, in
+    // the user's language: "Undo Crop".
+    virtual std::string EditCommandText(EditKind kind, bool redo) const = 0;
 };
 
 }  // namespace pictoma

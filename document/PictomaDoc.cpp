@@ -65,7 +65,7 @@ bool CPictomaDoc::OnNewDocument() {
     m_session.reset();
     m_exportPosition.reset();
     m_history.Clear();
-    m_bUnsaved = false;
+    m_fromSource = true;  // a blank picture holds no work
 
     if (m_pixels.bytes.empty()) {
         // The program's first New: a white picture, shown by the views' initial update.
@@ -73,14 +73,14 @@ bool CPictomaDoc::OnNewDocument() {
         return true;
     }
     // Cancel keeps the picture, but the document is still new and untitled.
-    AskBlankPicture(nullptr);
+    AskBlankPicture(std::nullopt);
     return true;
 }
 
-void CPictomaDoc::AskBlankPicture(const char* step) {
+void CPictomaDoc::AskBlankPicture(std::optional<EditKind> step) {
     const std::optional<Size> size = m_host.AskSize({kNewPictureSide, kNewPictureSide});
     if (!size || size->width <= 0 || size->height <= 0) return;
-    if (step) BeginChange(step);
+    if (step) BeginChange(*step);
     SetWorkingPicture(Picture(size->width, size->height));
     UpdateAllViews();
 }
@@ -94,7 +94,7 @@ bool CPictomaDoc::OnOpenDocument(const std::string& path) {
     m_session.reset();
     m_exportPosition.reset();
     m_history.Clear();
-    m_bUnsaved = false;
+    m_fromSource = true;
     m_image.SetFileName(path);
     m_image.ResetThreshold();
     // An unusable file has been reported; the image kept its previous picture and we take that.
@@ -140,14 +140,20 @@ void CPictomaDoc::InvalidatePixel(int x, int y) {
 
 bool CPictomaDoc::SetPixel(int x, int y, bool black) {
     if (x < 0 || y < 0 || x >= m_pixels.width || y >= m_pixels.height) return false;
+    BeginStroke(black);
+    StrokeTo(x, y);
+    EndStroke();
+    return true;
+}
+
+void CPictomaDoc::WritePixel(int x, int y, bool black) {
     std::uint8_t& byte = m_pixels.bytes[mono::IndexOf(x, y, m_pixels.width)];
     byte = pictoma::SetBit(byte, mono::BitOf(x), black);
     m_bEdited = true;
     InvalidatePixel(x, y);
-    return true;
 }
 
-bool CPictomaDoc::ReplacePicture(Picture picture, const char* step) {
+bool CPictomaDoc::ReplacePicture(Picture picture, EditKind step) {
     if (!picture.Consistent()) return false;
     BeginChange(step);
     m_bEdited = true;
@@ -159,7 +165,7 @@ bool CPictomaDoc::ReplacePicture(Picture picture, const char* step) {
 void CPictomaDoc::OnEditReset() {
     if (m_origin == PictureOrigin::Imported || m_origin == PictureOrigin::SourceText) {
         // Back to the last conversion, or to the picture as the text gave it.
-        BeginChange("reset");
+        BeginChange(EditKind::Reset);
         m_bEdited = false;
         SetWorkingPicture(m_origin == PictureOrigin::Imported ? m_session->Convert(m_importOptions)
                                                               : m_sourcePicture);
@@ -169,10 +175,10 @@ void CPictomaDoc::OnEditReset() {
     }
     if (m_strBmpFile.empty()) {
         // An untitled picture resets as New makes one, as one step that Undo takes back.
-        AskBlankPicture("reset");
+        AskBlankPicture(EditKind::Reset);
         return;
     }
-    BeginChange("reset");
+    BeginChange(EditKind::Reset);
     m_bEdited = false;
     CopyFromImage();
     UpdateAllViews();
@@ -194,7 +200,7 @@ void CPictomaDoc::Reconvert(int threshold) {
         m_image.SetThreshold(before.threshold);
         return;
     }
-    RecordChange("threshold change", std::move(before));
+    RecordChange(EditKind::Threshold, std::move(before));
     CopyFromImage();
     m_bEdited = false;
     UpdateAllViews();
@@ -226,7 +232,7 @@ void CPictomaDoc::Reimport(const ImportOptions& options) {
     DocState before = CurrentState();
     m_importOptions = options;
     m_image.SetThreshold(options.threshold);
-    RecordChange("import", std::move(before));
+    RecordChange(EditKind::Reimport, std::move(before));
     SetWorkingPicture(m_session->Convert(options));
     m_bEdited = false;
     UpdateAllViews();
@@ -239,8 +245,9 @@ void CPictomaDoc::TakeOpened(Picture picture, PictureOrigin origin, const std::s
     m_bFromFile = false;
     m_bEdited = false;
     m_origin = origin;
-    m_history.Clear();
-    m_bUnsaved = false;
+    // A pasted picture exists nowhere else: it is unsaved work from the start.
+    m_history.Clear(!name.empty());
+    m_fromSource = !name.empty();
     m_exportPosition.reset();
     SetWorkingPicture(std::move(picture));
     SendInitialUpdate();
@@ -325,25 +332,31 @@ void CPictomaDoc::OnUpdateToolRubber(CommandUi& ui) {
 }
 void CPictomaDoc::OnUpdateEditUndo(CommandUi& ui) {
     ui.enabled = m_history.CanUndo();
-    if (ui.enabled) ui.text = "Undo " + m_history.UndoName();
+    if (ui.enabled) ui.text = m_host.EditCommandText(m_history.UndoKind(), false);
 }
 void CPictomaDoc::OnUpdateEditRedo(CommandUi& ui) {
     ui.enabled = m_history.CanRedo();
-    if (ui.enabled) ui.text = "Redo " + m_history.RedoName();
+    if (ui.enabled) ui.text = m_host.EditCommandText(m_history.RedoKind(), true);
 }
 
 DocState CPictomaDoc::CurrentState() const {
-    return {m_pixels, m_origin == PictureOrigin::Imported ? m_importOptions.threshold
-                                                          : m_image.GetThreshold()};
+    return {
+        m_pixels,
+        m_origin == PictureOrigin::Imported ? m_importOptions.threshold : m_image.GetThreshold(),
+        m_fromSource};
 }
 
-void CPictomaDoc::BeginChange(const char* step) {
-    RecordChange(step, CurrentState());
+void CPictomaDoc::BeginChange(EditKind kind) {
+    RecordChange(kind, CurrentState());
 }
 
-void CPictomaDoc::RecordChange(const char* step, DocState before) {
-    m_history.Record(step, std::move(before));
-    if (std::string_view(step) != "threshold change") m_bUnsaved = true;
+void CPictomaDoc::RecordChange(EditKind kind, DocState before) {
+    m_history.Record(kind, std::move(before));
+    m_fromSource = TakesFromSource(kind);
+}
+
+bool CPictomaDoc::HasUnsavedChanges() const {
+    return !m_fromSource && !m_history.AtSaved();
 }
 
 void CPictomaDoc::RestoreState(DocState state) {
@@ -357,8 +370,8 @@ void CPictomaDoc::RestoreState(DocState state) {
         if (m_bFromFile) (void)m_image.Load();
     }
     SetWorkingPicture(std::move(state.picture));
-    m_bEdited = true;
-    m_bUnsaved = true;
+    m_fromSource = state.fromSource;
+    m_bEdited = !state.fromSource;
     UpdateAllViews();
 }
 
@@ -372,7 +385,7 @@ void CPictomaDoc::OnEditRedo() {
 
 void CPictomaDoc::OnEditInvert() {
     if (!m_pixels.Consistent()) return;
-    BeginChange("invert");
+    BeginChange(EditKind::Invert);
     Picture inverted = m_pixels;
     const int bpr = inverted.BytesPerRow();
     const int left = mono::LeftoverPixels(inverted.width);
@@ -391,7 +404,7 @@ void CPictomaDoc::OnEditInvert() {
 void CPictomaDoc::OnEditCopy() {
     if (!m_pixels.Consistent()) return;
     m_host.CopyToClipboard(m_pixels, TooLarge() ? std::string() : MakeSaveTextC(m_pixels));
-    m_bUnsaved = false;
+    m_history.MarkSaved();
 }
 
 void CPictomaDoc::BeginStroke(bool black) {
@@ -410,10 +423,10 @@ void CPictomaDoc::StrokeTo(int x, int y) {
     for (const PixelPoint p : line) {
         if (p.x < 0 || p.y < 0 || p.x >= m_pixels.width || p.y >= m_pixels.height) continue;
         if (!m_bStrokeRecorded) {
-            BeginChange(m_bStrokeBlack ? "pen stroke" : "rubber stroke");
+            BeginChange(m_bStrokeBlack ? EditKind::PenStroke : EditKind::RubberStroke);
             m_bStrokeRecorded = true;
         }
-        SetPixel(p.x, p.y, m_bStrokeBlack);
+        WritePixel(p.x, p.y, m_bStrokeBlack);
     }
 }
 
@@ -422,31 +435,31 @@ void CPictomaDoc::EndStroke() {
     m_strokeLast.reset();
 }
 
-bool CPictomaDoc::DrawPixels(const char* step, const std::vector<PixelPoint>& pixels, bool black) {
+bool CPictomaDoc::DrawPixels(EditKind step, const std::vector<PixelPoint>& pixels, bool black) {
     bool recorded = false;
     for (const PixelPoint p : pixels) {
         if (p.x < 0 || p.y < 0 || p.x >= m_pixels.width || p.y >= m_pixels.height) continue;
         if (!recorded) BeginChange(step);
         recorded = true;
-        SetPixel(p.x, p.y, black);
+        WritePixel(p.x, p.y, black);
     }
     return recorded;
 }
 
 void CPictomaDoc::DrawLine(PixelPoint a, PixelPoint b, bool black) {
-    DrawPixels("line", LinePixels(a, b), black);
+    DrawPixels(EditKind::Line, LinePixels(a, b), black);
 }
 
 void CPictomaDoc::DrawRectangle(PixelPoint a, PixelPoint b, bool black) {
-    DrawPixels("rectangle", RectanglePixels(a, b), black);
+    DrawPixels(EditKind::Rectangle, RectanglePixels(a, b), black);
 }
 
 void CPictomaDoc::FillAt(PixelPoint seed, bool black) {
-    DrawPixels("fill", FillPixels(m_pixels, seed), black);
+    DrawPixels(EditKind::Fill, FillPixels(m_pixels, seed), black);
 }
 
 bool CPictomaDoc::SaveModified() {
-    if (!m_bUnsaved) return true;
+    if (!HasUnsavedChanges()) return true;
     switch (m_host.Message(kMsgSaveChanges, MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
         case MsgAnswer::Save:
             return DoFileSave();
@@ -467,7 +480,7 @@ void CPictomaDoc::OnFileExport() {
     if (RefuseTooLarge()) return;
     const ScreenPosition at =
         m_exportPosition.value_or(CentredPosition(m_pixels.width, m_pixels.height));
-    if (m_host.ShowExport({m_pixels, at.x, at.y})) m_bUnsaved = false;
+    if (m_host.ShowExport({m_pixels, at.x, at.y})) m_history.MarkSaved();
 }
 
 void CPictomaDoc::OnFileSave() {
@@ -494,7 +507,7 @@ bool CPictomaDoc::DoFileSave() {
 bool CPictomaDoc::WriteText(const std::string& path, const std::string& text) {
     const std::string error = WriteFileAtomically(path, text);
     if (error.empty()) {
-        m_bUnsaved = false;
+        m_history.MarkSaved();
         return true;
     }
     m_host.Message(error, MsgIcon::Warning, MsgButtons::Ok);

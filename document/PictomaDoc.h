@@ -77,16 +77,19 @@ public:
     // The working picture the views show, read only: every change goes through the operations
     // below.
     const Picture& GetPicture() const { return m_pixels; }
-    // Sets (black) or clears pixel (x, y), 0-based, marks the document edited and repaints the
-    // pixel in every view (also when it already had that colour). False, with nothing changed,
-    // outside the picture.
+    // Sets (black) or clears pixel (x, y), 0-based, as a one-pixel pen or rubber stroke: one
+    // undo step; marks the document edited and repaints the pixel in every view (also when it
+    // already had that colour). False, with nothing changed, outside the picture.
     bool SetPixel(int x, int y, bool black);
     // Marks the areas of pixel (x, y), 0-based, for repaint in every canvas and preview view.
     void InvalidatePixel(int x, int y);
-    // Replaces the working picture (Crop, Resize: `step` names it for Undo) and updates all
+    // Replaces the working picture as one undo step of `step` (Crop, Resize) and updates all
     // views; sets m_bEdited. False, with nothing changed, when `picture` is not a whole picture
     // of at least 1 x 1.
-    bool ReplacePicture(Picture picture, const char* step = "crop");
+    bool ReplacePicture(Picture picture, EditKind step);
+    // Marks the picture edited, so that the threshold commands ask before they drop it (Crop and
+    // Resize do so as they start, whether or not they change the picture).
+    void MarkEdited() { m_bEdited = true; }
 
     // A pen or rubber stroke, one undo step from press to release: StrokeTo sets (black) or
     // clears every pixel on the straight line from the previous point (the first call: that one
@@ -112,11 +115,11 @@ public:
     PictureOrigin Origin() const { return m_origin; }
     const ImportOptions& LastImportOptions() const { return m_importOptions; }
 
-    // Whether a change that would be lost has been made since the picture was opened, saved
-    // (Save or the export dialog's Save) or copied; a threshold change alone does not count.
-    bool HasUnsavedChanges() const { return m_bUnsaved; }
-    // Marks the picture as saved (the export dialog saved it).
-    void MarkSaved() { m_bUnsaved = false; }
+    // Whether the picture holds work that would be lost: it is not the state last saved (Save,
+    // the export dialog's Save, Copy; or as opened), undone or redone back to it, and not a
+    // picture its source gives again (as opened, reset, or converted again at a threshold). A
+    // pasted picture has no source: it holds work until it is saved.
+    bool HasUnsavedChanges() const;
     // Before the picture would be dropped: with unsaved changes, asks kMsgSaveChanges with Save,
     // Discard and Cancel. True when the caller may go on: nothing to lose, Discard, or a Save
     // that wrote the file; false after Cancel or a save that was cancelled or failed.
@@ -175,22 +178,23 @@ public:
 private:
     // The one place where the working picture is replaced; updates no view.
     void SetWorkingPicture(Picture picture);
-    // Records the state before a change named `step` for Undo, and marks the picture unsaved
-    // (except for a threshold change, which the file gives back).
-    void BeginChange(const char* step);
-    void RecordChange(const char* step, DocState before);
+    // Records the state before a change of `kind` for Undo.
+    void BeginChange(EditKind kind);
+    void RecordChange(EditKind kind, DocState before);
     DocState CurrentState() const;
     void RestoreState(DocState state);
     void SetTool(DrawTool tool);
     // The size dialog, then a blank picture of the chosen size (nothing after Cancel); recorded
     // as the undo step `step` unless it is null.
-    void AskBlankPicture(const char* step);
+    void AskBlankPicture(std::optional<EditKind> step);
     // Starts a fresh document around an opened picture that did not come from a bitmap.
     void TakeOpened(Picture picture, PictureOrigin origin, const std::string& name);
     // Converts the imported picture again with `options` as one step.
     void Reimport(const ImportOptions& options);
     // Writes the given pixels as one step; false (no step) when none lies on the picture.
-    bool DrawPixels(const char* step, const std::vector<PixelPoint>& pixels, bool black);
+    bool DrawPixels(EditKind step, const std::vector<PixelPoint>& pixels, bool black);
+    // Writes one pixel inside the picture, within the step being recorded, and repaints it.
+    void WritePixel(int x, int y, bool black);
     // Loads m_image; when it fails, tells the user why.
     bool LoadImage();
     void CopyFromImage();
@@ -210,7 +214,7 @@ private:
     ImportOptions m_importOptions;
     Picture m_sourcePicture;  // what a source text gave, for Reset
     std::optional<ScreenPosition> m_exportPosition;
-    bool m_bUnsaved = false;
+    bool m_fromSource = true;  // the picture is exactly what its source gives
     // The stroke in progress: its colour, whether it has recorded its step, its last point.
     bool m_bStroking = false;
     bool m_bStrokeBlack = true;

@@ -10,32 +10,27 @@ std::size_t SizeOf(const DocState& s) {
     return s.picture.bytes.size();
 }
 
-const std::string kNone;
-
 }  // namespace
 
-void UndoHistory::Record(std::string name, DocState before) {
+void UndoHistory::Record(EditKind kind, DocState before) {
     for (const Step& s : m_redo)
         m_bytes -= SizeOf(s.state);
     m_redo.clear();
+    // A saved state among the dropped redo steps can no longer be reached.
+    if (m_saved && *m_saved > m_position) m_saved.reset();
+    ++m_position;
     m_bytes += SizeOf(before);
-    m_undo.push_back({std::move(name), std::move(before)});
+    m_undo.push_back({kind, std::move(before)});
     Trim();
 }
 
-const std::string& UndoHistory::UndoName() const {
-    return m_undo.empty() ? kNone : m_undo.back().name;
-}
-
-const std::string& UndoHistory::RedoName() const {
-    return m_redo.empty() ? kNone : m_redo.back().name;
-}
-
 DocState UndoHistory::Undo(DocState current) {
+    --m_position;
     return Move(m_undo, m_redo, std::move(current));
 }
 
 DocState UndoHistory::Redo(DocState current) {
+    ++m_position;
     return Move(m_redo, m_undo, std::move(current));
 }
 
@@ -45,15 +40,17 @@ DocState UndoHistory::Move(std::deque<Step>& from, std::deque<Step>& to, DocStat
     m_bytes += SizeOf(current);
     m_bytes -= SizeOf(step.state);
     DocState restore = std::move(step.state);
-    to.push_back({std::move(step.name), std::move(current)});
+    to.push_back({step.kind, std::move(current)});
     Trim();
     return restore;
 }
 
-void UndoHistory::Clear() {
+void UndoHistory::Clear(bool saved) {
     m_undo.clear();
     m_redo.clear();
     m_bytes = 0;
+    m_position = 0;
+    m_saved = saved ? std::optional<long long>(0) : std::nullopt;
 }
 
 void UndoHistory::Trim() {

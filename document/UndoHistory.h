@@ -1,20 +1,44 @@
 #pragma once
-// The document's undo history: for every change, the state it replaced (the picture and the
-// threshold), under the name of the step ("pen stroke", "crop", ...). Bounded in steps and bytes;
-// the oldest steps go first.
+// The document's undo history: for every change, its kind and the state it replaced (the picture
+// and the threshold). Bounded in steps and bytes; the oldest steps go first. It also knows where
+// the picture was last saved, so that undoing back to that state makes the picture clean again
+// and redoing past it makes it changed again.
 
 #include <cstddef>
 #include <deque>
-#include <string>
+#include <optional>
 
 #include "mono.h"
 
 namespace pictoma {
 
-// What one undo step gives back.
+// What a change to the picture is. The Qt layer names each for Undo and Redo.
+enum class EditKind {
+    PenStroke,
+    RubberStroke,
+    Line,
+    Rectangle,
+    Fill,
+    Invert,
+    Crop,
+    Resize,
+    Threshold,  // the picture converted again from its source at another threshold
+    Reimport,   // an imported picture converted again with other import options
+    Reset,
+};
+
+// True for the changes that take the picture from its source again (the bitmap file, the
+// decoded picture, the source text): the picture they leave can be had again at any time, so it
+// holds no work that a question must protect.
+constexpr bool TakesFromSource(EditKind kind) {
+    return kind == EditKind::Threshold || kind == EditKind::Reimport || kind == EditKind::Reset;
+}
+
+// One state of the picture: what an undo step gives back.
 struct DocState {
     Picture picture;
     int threshold = 0;
+    bool fromSource = false;  // the picture is exactly what its source gives
 };
 
 class UndoHistory {
@@ -22,27 +46,34 @@ public:
     static constexpr std::size_t kMaxSteps = 200;
     static constexpr std::size_t kMaxBytes = 64u * 1024 * 1024;
 
-    // Records a change named `name` that replaced `before`; the redo steps are dropped.
-    void Record(std::string name, DocState before);
+    // Records a change of `kind` that replaced `before`; the redo steps are dropped.
+    void Record(EditKind kind, DocState before);
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }
-    // The names of the step Undo and Redo would take back or do again (empty when none).
-    const std::string& UndoName() const;
-    const std::string& RedoName() const;
+    // The kinds of the steps Undo and Redo would take back or do again; only when CanUndo(),
+    // CanRedo().
+    EditKind UndoKind() const { return m_undo.back().kind; }
+    EditKind RedoKind() const { return m_redo.back().kind; }
     // Takes the last step back: returns the state to restore, and keeps `current` for Redo.
     // Only when CanUndo().
     DocState Undo(DocState current);
     // Does the last undone step again: returns the state to restore, keeps `current` for Undo.
     // Only when CanRedo().
     DocState Redo(DocState current);
-    void Clear();
+    // Forgets every step; the state now is the saved one when `saved`, else no state is.
+    void Clear(bool saved = true);
+
+    // The state now is the one that was saved.
+    void MarkSaved() { m_saved = m_position; }
+    // True while the state now is the saved one (undone or redone back to it included).
+    bool AtSaved() const { return m_saved && *m_saved == m_position; }
 
     std::size_t Steps() const { return m_undo.size() + m_redo.size(); }
     std::size_t Bytes() const { return m_bytes; }
 
 private:
     struct Step {
-        std::string name;
+        EditKind kind;
         DocState state;
     };
     // Takes the last step of `from` back, keeping `current` as the last step of `to`.
@@ -53,6 +84,10 @@ private:
     std::deque<Step> m_undo;  // oldest first
     std::deque<Step> m_redo;  // the next redo last
     std::size_t m_bytes = 0;
+    // How many steps are done since the history began (undo counts down, redo up), and that
+    // count at the saved state; none once the saved state can no longer be reached.
+    long long m_position = 0;
+    std::optional<long long> m_saved = 0;
 };
 
 }  // namespace pictoma

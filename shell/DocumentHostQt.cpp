@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -65,6 +66,50 @@ void DocumentHostQt::CopyToClipboard(const Picture& picture, const std::string& 
     data->setImageData(PictureImage(picture).convertToFormat(QImage::Format_RGB32));
     if (!text.empty()) data->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+std::string DocumentHostQt::EditCommandText(EditKind kind, bool redo) const {
+    const char* name = "";
+    switch (kind) {
+        case EditKind::PenStroke:
+            name = QT_TRANSLATE_NOOP("Edit", "Pen Stroke");
+            break;
+        case EditKind::RubberStroke:
+            name = QT_TRANSLATE_NOOP("Edit", "Rubber Stroke");
+            break;
+        case EditKind::Line:
+            name = QT_TRANSLATE_NOOP("Edit", "Line");
+            break;
+        case EditKind::Rectangle:
+            name = QT_TRANSLATE_NOOP("Edit", "Rectangle");
+            break;
+        case EditKind::Fill:
+            name = QT_TRANSLATE_NOOP("Edit", "Fill");
+            break;
+        case EditKind::Invert:
+            name = QT_TRANSLATE_NOOP("Edit", "Invert");
+            break;
+        case EditKind::Crop:
+            name = QT_TRANSLATE_NOOP("Edit", "Crop");
+            break;
+        case EditKind::Resize:
+            name = QT_TRANSLATE_NOOP("Edit", "Resize");
+            break;
+        case EditKind::Threshold:
+            name = QT_TRANSLATE_NOOP("Edit", "Threshold Change");
+            break;
+        case EditKind::Reimport:
+            name = QT_TRANSLATE_NOOP("Edit", "Import Options");
+            break;
+        case EditKind::Reset:
+            name = QT_TRANSLATE_NOOP("Edit", "Reset");
+            break;
+    }
+    const QString step = QCoreApplication::translate("Edit", name);
+    return (redo ? QCoreApplication::translate("Edit", "Redo %1")
+                 : QCoreApplication::translate("Edit", "Undo %1"))
+        .arg(step)
+        .toStdString();
 }
 
 }  // namespace pictoma

@@ -40,6 +40,7 @@ public:
                                            const ImportOptions& options) override;
     // The system clipboard: a one-bit image and, when given, the text.
     void CopyToClipboard(const Picture& picture, const std::string& text) override;
+    std::string EditCommandText(EditKind kind, bool redo) const override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -241,10 +241,10 @@ void CBmpPreview::OnEditCrop() {
     const PicturePoint a = geometry::ToPicturePoint(m_ptSelStart);
     const PicturePoint b = geometry::ToPicturePoint(m_ptSelEnd);
     if (!doc || !m_pPixels || !CropOffered(a, b)) return;
-    doc->m_bEdited = true;
+    doc->MarkEdited();
     Picture picture = *m_pPixels;
     // A selection left from a larger picture may hold nothing of this one: the picture stays.
-    if (Crop(picture, a, b)) doc->ReplacePicture(std::move(picture));
+    if (Crop(picture, a, b)) doc->ReplacePicture(std::move(picture), EditKind::Crop);
     m_ptSelStart = {};
     m_ptSelEnd = {};
 }
@@ -255,11 +255,11 @@ void CBmpPreview::OnEditResize() {
     m_dlgSize.m_nHeight = m_nHeight;
     m_dlgSize.m_nWidth = m_nWidth;
     // Set before the dialog shows, so a Cancel leaves it set too.
-    doc->m_bEdited = true;
+    doc->MarkEdited();
     if (!m_runSizeDialog(m_dlgSize)) return;
     m_nNewWidth = m_dlgSize.m_nWidth;
     m_nNewHeight = m_dlgSize.m_nHeight;
-    doc->ReplacePicture(Resize(doc->GetPicture(), {m_nNewWidth, m_nNewHeight}));
+    doc->ReplacePicture(Resize(doc->GetPicture(), {m_nNewWidth, m_nNewHeight}), EditKind::Resize);
 }
 
 void CBmpPreview::paintEvent(QPaintEvent* event) {

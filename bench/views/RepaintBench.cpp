@@ -28,6 +28,7 @@ public:
     }
     bool ShowExport(const ExportRequest&) override { return false; }
     void CopyToClipboard(const Picture&, const std::string&) override {}
+    std::string EditCommandText(EditKind, bool) const override { return {}; }
     std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource>,
                                            const ImportOptions&) override {
         return std::nullopt;
@@ -59,7 +60,8 @@ void BM_CanvasFullRepaint(benchmark::State& state) {
     CPictomaDoc doc(host);
     doc.ReplacePicture(
         Picture(SCREEN_WIDTH, SCREEN_HEIGHT,
-                std::vector<std::uint8_t>(mono::ByteCount(SCREEN_WIDTH, SCREEN_HEIGHT), 0xFF)));
+                std::vector<std::uint8_t>(mono::ByteCount(SCREEN_WIDTH, SCREEN_HEIGHT), 0xFF)),
+        EditKind::Crop);
     CPictomaView canvas(doc);
     canvas.resize(5 * SCREEN_WIDTH + 8, 5 * SCREEN_HEIGHT + 8);
     RenderRepeatedly(state, canvas, doc, {5 * 127 + 7, 5 * 63 + 7});
@@ -75,7 +77,7 @@ void BM_PreviewFullRepaint(benchmark::State& state) {
     for (auto& b : picture.bytes)
         b = std::uint8_t(rng());
     picture.bytes.back() = 0xFF;
-    doc.ReplacePicture(std::move(picture));
+    doc.ReplacePicture(std::move(picture), EditKind::Crop);
     CBmpPreview preview(doc);
     preview.resize(side + 7, side + 7);
     RenderRepeatedly(state, preview, doc, {side + 5, side + 5});

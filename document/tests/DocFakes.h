@@ -60,6 +60,9 @@ public:
         if (imports.empty()) ADD_FAILURE() << "unscripted import dialog";
         return imports.empty() ? std::nullopt : Pop(imports);
     }
+    std::string EditCommandText(EditKind kind, bool redo) const override {
+        return std::string(redo ? "Redo " : "Undo ") + std::to_string(int(kind));
+    }
     void CopyToClipboard(const Picture& picture, const std::string& text) override {
         copies.push_back({picture, text});
     }

@@ -178,7 +178,8 @@ TEST_F(DocTest, TooLargePictureIsWarnedFocusedAndRefused) {
     EXPECT_TRUE(host.exports.empty());
 
     // Cropped to fit, then Reset: the whole picture again, warned again, without a question.
-    ASSERT_TRUE(doc.ReplacePicture(Picture(16, 20, std::vector<std::uint8_t>(40, 0xAA))));
+    ASSERT_TRUE(
+        doc.ReplacePicture(Picture(16, 20, std::vector<std::uint8_t>(40, 0xAA)), EditKind::Crop));
     host.messages.clear();
     const int before = Updates();
     doc.OnEditReset();
@@ -204,7 +205,7 @@ TEST_F(DocTest, SizeLimitsOfSaveAndExport) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         host = FakeHost();
         std::vector<std::uint8_t> bytes(mono::ByteCount(c.w, c.h), 0x5A);
-        ASSERT_TRUE(doc.ReplacePicture(Picture(c.w, c.h, bytes)));
+        ASSERT_TRUE(doc.ReplacePicture(Picture(c.w, c.h, bytes), EditKind::Crop));
 
         host.saves = {std::nullopt};
         doc.OnFileSave();
@@ -228,7 +229,7 @@ TEST_F(DocTest, SizeLimitsOfSaveAndExport) {
 
 TEST_F(DocTest, SaveDialogSettingsAndFilterPicksTheForm) {
     // The worked example: 10 x 2, bytes 80 00 FF C0.
-    ASSERT_TRUE(doc.ReplacePicture(Picture(10, 2, {0x80, 0x00, 0xFF, 0xC0})));
+    ASSERT_TRUE(doc.ReplacePicture(Picture(10, 2, {0x80, 0x00, 0xFF, 0xC0}), EditKind::Crop));
     doc.m_bEdited = false;
     const std::string cPath = (dir / "picture.bas").string();
     const std::string basicPath = (dir / "picture.c").string();
@@ -438,7 +439,8 @@ TEST_F(DocTest, UnusableFileOnOpen) {
 
     // Later: the picture the reader kept from the good file, under the bad file's path.
     OpenRamp(20, 4);
-    ASSERT_TRUE(doc.ReplacePicture(Picture(9, 1, std::vector<std::uint8_t>(2, 0xFF))));
+    ASSERT_TRUE(
+        doc.ReplacePicture(Picture(9, 1, std::vector<std::uint8_t>(2, 0xFF)), EditKind::Crop));
     ASSERT_TRUE(doc.OpenDocument(bad.string()));
     EXPECT_EQ(doc.GetPicture().width, 20);
     EXPECT_EQ(doc.GetPicture().bytes, RampPicture(20, 4, DEFAULT_THRESHOLD));
@@ -488,11 +490,11 @@ TEST_F(DocTest, InvalidatePixelMarksEachKindOfView) {
 
 TEST_F(DocTest, ReplacePictureKeepsBytesAndSizeInStep) {
     const Picture before = doc.GetPicture();
-    EXPECT_FALSE(doc.ReplacePicture(Picture()));
-    EXPECT_FALSE(doc.ReplacePicture(Picture(9, 1, {1, 2, 3})));
+    EXPECT_FALSE(doc.ReplacePicture(Picture(), EditKind::Crop));
+    EXPECT_FALSE(doc.ReplacePicture(Picture(9, 1, {1, 2, 3}), EditKind::Crop));
     EXPECT_EQ(doc.GetPicture(), before);
     EXPECT_FALSE(doc.m_bEdited);
-    EXPECT_TRUE(doc.ReplacePicture(Picture(9, 1, {1, 2})));
+    EXPECT_TRUE(doc.ReplacePicture(Picture(9, 1, {1, 2}), EditKind::Crop));
     EXPECT_TRUE(doc.m_bEdited);
     EXPECT_EQ(Updates(), 1);
 }
@@ -501,48 +503,50 @@ TEST_F(DocTest, ReplacePictureKeepsBytesAndSizeInStep) {
 // exactly, and Redo does it again.
 TEST_F(DocTest, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
     struct Case {
-        const char* step;
+        EditKind step;
         std::function<void(CPictomaDoc&, FakeHost&)> change;
     };
     const Case cases[] = {
-        {"pen stroke",
+        {EditKind::PenStroke,
          [](CPictomaDoc& d, FakeHost&) {
              d.BeginStroke(true);
              for (int x : {30, 33, 36})
                  d.StrokeTo(x, 1);
              d.EndStroke();
          }},
-        {"rubber stroke",
+        {EditKind::RubberStroke,
          [](CPictomaDoc& d, FakeHost&) {
              d.BeginStroke(false);
              d.StrokeTo(0, 0);
              d.StrokeTo(5, 1);
              d.EndStroke();
          }},
-        {"line",
+        {EditKind::Line,
          [](CPictomaDoc& d, FakeHost&) {
              d.DrawLine({30, 0}, {39, 1}, true);
          }},
-        {"rectangle",
+        {EditKind::Rectangle,
          [](CPictomaDoc& d, FakeHost&) {
              d.DrawRectangle({2, 0}, {8, 1}, false);
          }},
-        {"fill",
+        {EditKind::Fill,
          [](CPictomaDoc& d, FakeHost&) {
              d.FillAt({39, 0}, true);
          }},
-        {"crop", [](CPictomaDoc& d, FakeHost&) { d.ReplacePicture(Picture(16, 1), "crop"); }},
-        {"resize", [](CPictomaDoc& d, FakeHost&) { d.ReplacePicture(Picture(8, 2), "resize"); }},
-        {"invert", [](CPictomaDoc& d, FakeHost&) { d.OnEditInvert(); }},
-        {"threshold change", [](CPictomaDoc& d, FakeHost&) { d.OnThresholdIncrease(); }},
-        {"reset",
+        {EditKind::Crop,
+         [](CPictomaDoc& d, FakeHost&) { d.ReplacePicture(Picture(16, 1), EditKind::Crop); }},
+        {EditKind::Resize,
+         [](CPictomaDoc& d, FakeHost&) { d.ReplacePicture(Picture(8, 2), EditKind::Resize); }},
+        {EditKind::Invert, [](CPictomaDoc& d, FakeHost&) { d.OnEditInvert(); }},
+        {EditKind::Threshold, [](CPictomaDoc& d, FakeHost&) { d.OnThresholdIncrease(); }},
+        {EditKind::Reset,
          [](CPictomaDoc& d, FakeHost& h) {
              h.answers = {MsgAnswer::Yes};
              d.OnEditReset();
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(int(c.step));
         host = FakeHost();
         OpenRamp(40, 2);
         EXPECT_FALSE(Query(cmd::kEditUndo).enabled);
@@ -555,16 +559,17 @@ TEST_F(DocTest, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
         const Picture after = doc.GetPicture();
         const int thresholdAfter = doc.GetThreshold();
         ASSERT_NE(std::make_pair(after, thresholdAfter), std::make_pair(before, threshold));
-        EXPECT_EQ(doc.History().UndoName(), c.step);
-        EXPECT_EQ(Query(cmd::kEditUndo).text, "Undo " + std::string(c.step));
+        EXPECT_EQ(doc.History().UndoKind(), c.step);
+        EXPECT_EQ(Query(cmd::kEditUndo).text, host.EditCommandText(c.step, false));
 
         const int updates = Updates();
         EXPECT_TRUE(Run(cmd::kEditUndo));
         EXPECT_EQ(doc.GetPicture(), before);
         EXPECT_EQ(doc.GetThreshold(), threshold);
         EXPECT_EQ(Updates(), updates + 1);
-        EXPECT_FALSE(Query(cmd::kEditUndo).enabled);
-        EXPECT_EQ(Query(cmd::kEditRedo).text, "Redo " + std::string(c.step));
+        // What is left to undo is the edit made first.
+        EXPECT_EQ(doc.History().UndoKind(), EditKind::PenStroke);
+        EXPECT_EQ(Query(cmd::kEditRedo).text, host.EditCommandText(c.step, true));
 
         EXPECT_TRUE(Run(cmd::kEditRedo));
         EXPECT_EQ(doc.GetPicture(), after);
@@ -606,14 +611,14 @@ TEST_F(DocTest, HistoryKeepsAtMostTwoHundredStepsAndSixtyFourMebibytes) {
     // 2 MiB pictures: 32 of them fill the bytes bound, the oldest go first.
     UndoHistory history;
     for (int i = 0; i < 40; ++i)
-        history.Record("invert", {Picture(4096, 4096), 125 + i});
+        history.Record(EditKind::Invert, {Picture(4096, 4096), 125 + i});
     EXPECT_LE(history.Bytes(), UndoHistory::kMaxBytes);
     EXPECT_EQ(history.Steps(), 32u);
     EXPECT_EQ(history.Undo({Picture(1, 1), 0}).threshold, 125 + 39);
 }
 
 TEST_F(DocTest, AFastStrokeLeavesNoGap) {
-    doc.ReplacePicture(Picture(32, 16));
+    doc.ReplacePicture(Picture(32, 16), EditKind::Crop);
     doc.BeginStroke(true);
     doc.StrokeTo(0, 0);
     doc.StrokeTo(20, 7);  // one mouse move far away
@@ -634,7 +639,7 @@ TEST_F(DocTest, AFastStrokeLeavesNoGap) {
 
 TEST_F(DocTest, RectangleOutlineAndFourConnectedFill) {
     // A black ring with a white hole, and a white corner it does not reach diagonally.
-    doc.ReplacePicture(Picture(8, 6));
+    doc.ReplacePicture(Picture(8, 6), EditKind::Crop);
     doc.DrawRectangle({5, 4}, {1, 1}, true);
     const char* ring[] = {"........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........"};
     for (int y = 0; y < 6; ++y)
@@ -654,7 +659,7 @@ TEST_F(DocTest, RectangleOutlineAndFourConnectedFill) {
 
 TEST_F(DocTest, InvertFlipsEveryPixelWithinTheWidthOnly) {
     Picture p(10, 1, {0xF0, 0x3F});  // bits past the width: 0x3F's low six
-    doc.ReplacePicture(p);
+    doc.ReplacePicture(p, EditKind::Crop);
     doc.OnEditInvert();
     EXPECT_EQ(doc.GetPicture().bytes, (std::vector<std::uint8_t>{0x0F, 0x3F ^ 0xC0}));
 }
@@ -719,6 +724,51 @@ TEST_F(DocTest, UnsavedChangesAreAskedAboutWithEachAnswer) {
     }
 }
 
+// Unsaved means away from the state last saved, by the steps of the history, unless the picture
+// is one its source gives again: no flag to keep in step.
+TEST_F(DocTest, UnsavedIsMeasuredFromTheSavedStateInTheHistory) {
+    const std::string target = (dir / "saved.txt").string();
+    OpenRamp(40, 2);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool unsaved;
+    } steps[] = {
+        {"as opened", [] {}, false},
+        {"invert", [&] { doc.OnEditInvert(); }, true},
+        {"undo back to the opened state", [&] { doc.OnEditUndo(); }, false},
+        {"redo past it", [&] { doc.OnEditRedo(); }, true},
+        {"save",
+         [&] {
+             host.saves = {SaveChoice{target, 1}};
+             doc.OnFileSave();
+         },
+         false},
+        {"a crop after saving", [&] { doc.ReplacePicture(Picture(16, 2), EditKind::Crop); }, true},
+        {"undo back to the saved state", [&] { doc.OnEditUndo(); }, false},
+        {"redo past it", [&] { doc.OnEditRedo(); }, true},
+        {"a threshold step drops the crop: the file gives the picture again",
+         [&] {
+             host.answers = {MsgAnswer::Yes};
+             doc.OnThresholdIncrease();
+         },
+         false},
+        {"undo to the crop", [&] { doc.OnEditUndo(); }, true},
+        {"a new step while the saved state is undone: it cannot be reached again",
+         [&] {
+             doc.OnEditUndo();
+             doc.OnEditUndo();  // the opened picture, before the save
+             doc.OnEditInvert();
+         },
+         true},
+        {"undo to the opened picture", [&] { doc.OnEditUndo(); }, false},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(doc.HasUnsavedChanges(), step.unsaved) << step.what;
+    }
+}
+
 // A grey ramp 40 x 2 as an imported picture: column x has the grey 100 + x.
 std::shared_ptr<ImportSession> RampSession() {
     RgbaImage image(40, 2);
@@ -751,7 +801,7 @@ TEST_F(DocTest, AnImportedPictureReconvertsFromMemoryAndResetsToTheLastConversio
     EXPECT_TRUE(Query(cmd::kThresholdIncrease).enabled);
     doc.OnThresholdIncrease();
     EXPECT_EQ(BlackColumns(doc.GetPicture()), 12);
-    EXPECT_EQ(doc.History().UndoName(), "import");
+    EXPECT_EQ(doc.History().UndoKind(), EditKind::Reimport);
     doc.OnEditUndo();
     EXPECT_EQ(BlackColumns(doc.GetPicture()), 11);
     EXPECT_EQ(doc.GetThreshold(), 110);

@@ -251,12 +251,13 @@ TEST_F(PictomaAppTest, UnsavedChangesAreAskedAboutAtEveryEntryPoint) {
     struct Entry {
         const char* what;
         std::function<void()> run;
-        int widthAfter;  // the picture's width once the action went on
+        int widthAfter;             // the picture's width once the action went on
+        bool unsavedAfter = false;  // a pasted picture is held nowhere else
     };
     const std::vector<Entry> entries = {
         {"open", [&] { app.Frame().Action(57601)->trigger(); }, 24},
         {"import", [&] { app.Frame().Action(32797)->trigger(); }, 12},
-        {"paste", [&] { app.Frame().Action(57637)->trigger(); }, 12},
+        {"paste", [&] { app.Frame().Action(57637)->trigger(); }, 12, true},
         {"drop", [&] { app.OpenDroppedFile(pngPath); }, 12},
         {"recent file", [&] { app.OnOpenRecentFile(0); }, -1},
         {"exit", [&] { app.Frame().Action(57665)->trigger(); }, -1},
@@ -275,7 +276,7 @@ TEST_F(PictomaAppTest, UnsavedChangesAreAskedAboutAtEveryEntryPoint) {
         AnswerNextBox(QMessageBox::Discard, nullptr);
         e.run();
         EXPECT_EQ(app.Document().GetPicture().width, e.widthAfter);
-        EXPECT_FALSE(app.Document().HasUnsavedChanges());
+        EXPECT_EQ(app.Document().HasUnsavedChanges(), e.unsavedAfter);
     }
     // Discard at Exit closes the window.
     app.Document().OnEditInvert();

@@ -219,6 +219,7 @@ TEST(BmpPreview, CropKeepsPixelsBeyondTheOldWidthInTheLastByte) {
     test::SetPicture(p.doc, garbage);
     p.Select({5, 5}, {105, 25});
     p.view.OnEditCrop();
+    EXPECT_EQ(p.doc.History().UndoKind(), EditKind::Crop);
     ASSERT_EQ(p.doc.GetPicture().width, 104);
     ASSERT_EQ(p.doc.GetPicture().height, 20);
     for (int row = 0; row < 20; ++row) {
@@ -258,6 +259,8 @@ TEST(BmpPreview, ResizeAsksInItsOwnDialogAndScales) {
             continue;
         }
         const int w = std::atoi(c.width), h = std::atoi(c.height);
+        // One undo step, named as what it was.
+        EXPECT_EQ(p.doc.History().UndoKind(), EditKind::Resize);
         ASSERT_EQ(p.doc.GetPicture().width, w);
         ASSERT_EQ(p.doc.GetPicture().height, h);
         EXPECT_EQ(p.view.Extent(), QSize(w + 7, h + 7));

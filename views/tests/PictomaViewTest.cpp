@@ -328,7 +328,7 @@ TEST(PictomaView, LineRectangleAndFillWithBothButtons) {
     test::Release(&c.view, at(6, 3));
     EXPECT_TRUE(test::DocBlack(c.doc, 0, 0));
     EXPECT_TRUE(test::DocBlack(c.doc, 6, 3));
-    EXPECT_EQ(c.doc.History().UndoName(), "line");
+    EXPECT_EQ(c.doc.History().UndoKind(), EditKind::Line);
 
     c.doc.OnToolFill();
     QTest::mouseClick(&c.view, Qt::LeftButton, {}, at(10, 7));  // the white below the line

@@ -42,6 +42,9 @@ public:
         return false;
     }
     void CopyToClipboard(const Picture&, const std::string&) override {}
+    std::string EditCommandText(EditKind, bool redo) const override {
+        return redo ? "Redo" : "Undo";
+    }
     std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource>,
                                            const ImportOptions&) override {
         return std::nullopt;
@@ -52,7 +55,7 @@ public:
 
 // Gives `doc` the picture and shows it to every view, as an Open does.
 inline void SetPicture(CPictomaDoc& doc, Picture picture) {
-    EXPECT_TRUE(doc.ReplacePicture(std::move(picture)));
+    EXPECT_TRUE(doc.ReplacePicture(std::move(picture), EditKind::Crop));
     doc.m_bEdited = false;
     doc.SendInitialUpdate();
 }
