@@ -87,6 +87,17 @@ void CPictomaDoc::AskBlankPicture(std::optional<EditKind> step) {
 
 bool CPictomaDoc::OnOpenDocument(const std::string& path) {
     if (!DocumentBase::OnOpenDocument(path)) return false;
+    // A file the reader refuses changes nothing: its message says why, and the document keeps
+    // its picture, its name and its source.
+    const std::string previousFile = m_image.GetFileName();
+    const int previousThreshold = m_image.GetThreshold();
+    m_image.SetFileName(path);
+    m_image.ResetThreshold();
+    if (!LoadImage()) {
+        m_image.SetFileName(previousFile);
+        m_image.SetThreshold(previousThreshold);
+        return false;
+    }
     m_strBmpFile = path;
     m_bFromFile = true;
     m_bEdited = false;
@@ -95,10 +106,6 @@ bool CPictomaDoc::OnOpenDocument(const std::string& path) {
     m_exportPosition.reset();
     m_history.Clear();
     m_fromSource = true;
-    m_image.SetFileName(path);
-    m_image.ResetThreshold();
-    // An unusable file has been reported; the image kept its previous picture and we take that.
-    LoadImage();
     CopyFromImage();
     WarnAndFocusPreview();
     return true;
@@ -106,7 +113,13 @@ bool CPictomaDoc::OnOpenDocument(const std::string& path) {
 
 bool CPictomaDoc::LoadImage() {
     const Status loaded = m_image.Load();
-    if (!loaded) m_host.Message(loaded.message(), MsgIcon::Warning, MsgButtons::Ok);
+    if (!loaded) {
+        std::string message = loaded.message();
+        // The import pipeline decodes these.
+        if (message == kCompressed || message.rfind(kShortInfoHeader, 0) == 0)
+            message += " (File > Import Picture decodes it)";
+        m_host.Message(message, MsgIcon::Warning, MsgButtons::Ok);
+    }
     return loaded.ok();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BmpBuilder.h"
 #include "DocFakes.h"
 #include "PictomaDoc.h"
 #include "SourceText.h"
@@ -424,28 +425,49 @@ TEST_F(DocTest, FailedReReadKeepsEditsAndThresholdAndSaysWhy) {
     EXPECT_EQ(Updates(), before);
 }
 
-TEST_F(DocTest, UnusableFileOnOpen) {
-    // First Open of the run: the reader has no picture yet, so the blank start-up one stays.
+TEST_F(DocTest, UnusableFileOnOpenChangesNothingAndSaysWhy) {
     const fs::path bad = dir / "bad.bmp";
     test::WriteFile(bad, {'X', 'Y', 0, 0});
-    ASSERT_TRUE(doc.OpenDocument(bad.string()));
-    EXPECT_EQ(host.messages,
-              (std::vector<ShownMessage>{{kNotABitmap, MsgIcon::Warning, MsgButtons::Ok}}));
-    EXPECT_EQ(doc.GetPicture().width, 64);
-    EXPECT_EQ(doc.GetPicture().height, 64);
-    EXPECT_EQ(doc.GetPicture().bytes, std::vector<std::uint8_t>(512, 0));
-    EXPECT_EQ(doc.m_strBmpFile, bad.string());
-    EXPECT_TRUE(doc.m_bFromFile);
-
-    // Later: the picture the reader kept from the good file, under the bad file's path.
-    OpenRamp(20, 4);
-    ASSERT_TRUE(
-        doc.ReplacePicture(Picture(9, 1, std::vector<std::uint8_t>(2, 0xFF)), EditKind::Crop));
-    ASSERT_TRUE(doc.OpenDocument(bad.string()));
-    EXPECT_EQ(doc.GetPicture().width, 20);
-    EXPECT_EQ(doc.GetPicture().bytes, RampPicture(20, 4, DEFAULT_THRESHOLD));
-    EXPECT_EQ(doc.m_strBmpFile, bad.string());
-    EXPECT_FALSE(doc.m_bEdited);
+    test::Bmp rle(4, 1, 8);
+    rle.compression = 1;
+    const fs::path compressed = dir / "rle.bmp";
+    test::WriteFile(compressed, rle.Bytes());
+    struct Case {
+        fs::path file;
+        std::string message;
+    } cases[] = {
+        {bad, kNotABitmap},
+        {compressed, std::string(kCompressed) + " (File > Import Picture decodes it)"},
+    };
+    for (const Case& c : cases) {
+        // The first Open of the run, and one after a good file with an edit.
+        for (const bool afterGood : {false, true}) {
+            SCOPED_TRACE(c.file.string() + (afterGood ? " after a good file" : ""));
+            host = FakeHost();
+            if (afterGood) {
+                OpenRamp(20, 4);
+                ASSERT_TRUE(doc.ReplacePicture(Picture(9, 1, std::vector<std::uint8_t>(2, 0xFF)),
+                                               EditKind::Crop));
+            }
+            const Picture before = doc.GetPicture();
+            const std::string name = doc.m_strBmpFile, path = doc.GetPathName();
+            const int threshold = doc.GetThreshold();
+            EXPECT_FALSE(doc.OpenDocument(c.file.string()));
+            EXPECT_EQ(host.messages,
+                      (std::vector<ShownMessage>{{c.message, MsgIcon::Warning, MsgButtons::Ok}}));
+            EXPECT_EQ(doc.GetPicture(), before);
+            EXPECT_EQ(doc.m_strBmpFile, name);
+            EXPECT_EQ(doc.GetPathName(), path);
+            EXPECT_EQ(doc.GetThreshold(), threshold);
+            EXPECT_EQ(doc.m_bEdited, afterGood);
+            if (afterGood) {
+                // The threshold commands still read the good file.
+                host.answers = {MsgAnswer::Yes};
+                doc.OnThresholdIncrease();
+                EXPECT_EQ(doc.GetPicture().bytes, RampPicture(20, 4, DEFAULT_THRESHOLD + 1));
+            }
+        }
+    }
 }
 
 TEST_F(DocTest, MissingFileFailsTheOpenAndChangesNothing) {
