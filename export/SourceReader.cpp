@@ -707,6 +707,12 @@ bool StartsLikeSourceText(std::string_view head) {
     return IsPunct(lexer.Next(), '=') && IsPunct(lexer.Next(), '{');
 }
 
+InputKind ClassifyInput(std::string_view head) {
+    if (head.empty()) return InputKind::Empty;
+    if (head.substr(0, 2) == "BM") return InputKind::Bitmap;
+    return StartsLikeSourceText(head) ? InputKind::SourceText : InputKind::Picture;
+}
+
 SourceReadResult ReadSourceText(std::string_view text, std::string_view name,
                                 std::optional<Size> size) {
     Text whole(text);

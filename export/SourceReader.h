@@ -114,6 +114,17 @@ inline constexpr std::size_t kSourceSniffBytes = 64 * 1024;
 // empty text and for a comment that does not end within `head`.
 bool StartsLikeSourceText(std::string_view head);
 
+// What a file holds, told from its first bytes (up to kSourceSniffBytes of them): the one rule
+// by which the editor's Open, its recent files, a drop and its command line, and the converter
+// decide how to read an input.
+enum class InputKind {
+    Empty,       // nothing at all: opening reports why
+    Bitmap,      // "BM": the bitmap reader's (which may still refuse it)
+    SourceText,  // one of the text forms
+    Picture,     // anything else: the import pipeline's
+};
+InputKind ClassifyInput(std::string_view head);
+
 // Reads the picture from `text`. `name` (the file's name, as the user knows it) starts every
 // refusal. `size`, when given, is the picture's size: for the Save forms it replaces the one the
 // rows tell (their values, all rows together, must then be exactly the picture's bytes), for

@@ -234,39 +234,66 @@ void CImportDlg::accept() {
     QDialog::accept();
 }
 
-ImportOptions CImportDlg::Remembered(QSettings& settings, Size original) {
+namespace {
+
+// The options kept under `group`, the size mode as it was stored (nullopt when none was).
+std::pair<ImportOptions, std::optional<SizeMode>> Stored(QSettings& settings,
+                                                         const QString& group) {
     ImportOptions o;
     const auto text = [&](const char* key, std::string_view fallback) {
-        return settings.value(kGroup + QLatin1String(key), Latin1(fallback))
+        return settings.value(group + QLatin1String(key), Latin1(fallback))
             .toString()
             .toStdString();
     };
+    std::optional<SizeMode> size;
     const std::string mode = text("size", "");
-    if (mode == SizeModeName(SizeMode::Stretch))
-        o.size = SizeMode::Stretch;
-    else if (mode == SizeModeName(SizeMode::Custom))
-        o.size = SizeMode::Custom;
-    else
-        o.size = DefaultSizeMode(original);
-    o.custom.width = settings.value(kGroup + QStringLiteral("customWidth"), o.custom.width).toInt();
+    for (const SizeMode m :
+         {SizeMode::Original, SizeMode::Fit, SizeMode::Stretch, SizeMode::Custom})
+        if (mode == SizeModeName(m)) size = m;
+    o.custom.width = settings.value(group + QStringLiteral("customWidth"), o.custom.width).toInt();
     o.custom.height =
-        settings.value(kGroup + QStringLiteral("customHeight"), o.custom.height).toInt();
-    o.threshold = settings.value(kGroup + QStringLiteral("threshold"), o.threshold).toInt();
+        settings.value(group + QStringLiteral("customHeight"), o.custom.height).toInt();
+    o.threshold = settings.value(group + QStringLiteral("threshold"), o.threshold).toInt();
     o.dither = ParseDither(text("dither", DitherName(o.dither))).value_or(Dither::None);
-    o.invert = settings.value(kGroup + QStringLiteral("invert"), false).toBool();
+    o.invert = settings.value(group + QStringLiteral("invert"), false).toBool();
     o.background = ParseBackground(text("background", BackgroundName(o.background)))
                        .value_or(Background::White);
+    return {o, size};
+}
+
+void Store(QSettings& settings, const QString& group, const ImportOptions& o) {
+    settings.setValue(group + QStringLiteral("size"), Latin1(SizeModeName(o.size)));
+    settings.setValue(group + QStringLiteral("customWidth"), o.custom.width);
+    settings.setValue(group + QStringLiteral("customHeight"), o.custom.height);
+    settings.setValue(group + QStringLiteral("threshold"), o.threshold);
+    settings.setValue(group + QStringLiteral("dither"), Latin1(DitherName(o.dither)));
+    settings.setValue(group + QStringLiteral("invert"), o.invert);
+    settings.setValue(group + QStringLiteral("background"), Latin1(BackgroundName(o.background)));
+}
+
+}  // namespace
+
+ImportOptions CImportDlg::Remembered(QSettings& settings, Size original) {
+    auto [o, size] = Stored(settings, kGroup);
+    // Fit or Original follow the picture; Stretch and Custom were chosen for their own sake.
+    o.size =
+        size == SizeMode::Stretch || size == SizeMode::Custom ? *size : DefaultSizeMode(original);
     return Clamped(o);
 }
 
 void CImportDlg::Remember(QSettings& settings, const ImportOptions& o) {
-    settings.setValue(kGroup + QStringLiteral("size"), Latin1(SizeModeName(o.size)));
-    settings.setValue(kGroup + QStringLiteral("customWidth"), o.custom.width);
-    settings.setValue(kGroup + QStringLiteral("customHeight"), o.custom.height);
-    settings.setValue(kGroup + QStringLiteral("threshold"), o.threshold);
-    settings.setValue(kGroup + QStringLiteral("dither"), Latin1(DitherName(o.dither)));
-    settings.setValue(kGroup + QStringLiteral("invert"), o.invert);
-    settings.setValue(kGroup + QStringLiteral("background"), Latin1(BackgroundName(o.background)));
+    Store(settings, kGroup, o);
+}
+
+std::optional<ImportOptions> CImportDlg::Kept(QSettings& settings, const QString& group) {
+    auto [o, size] = Stored(settings, group);
+    if (!size) return std::nullopt;
+    o.size = *size;
+    return Clamped(o);
+}
+
+void CImportDlg::Keep(QSettings& settings, const QString& group, const ImportOptions& o) {
+    Store(settings, group, o);
 }
 
 }  // namespace pictoma

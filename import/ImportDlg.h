@@ -70,9 +70,14 @@ public:
     // After OK: the options and their picture; nullopt before, or after Cancel.
     const std::optional<ImportResult>& Result() const { return m_result; }
 
-    // The options a dialog for a picture of `original` size starts with, from `settings`.
+    // The options a dialog for a picture of `original` size starts with, from `settings`: the
+    // size mode by the picture unless it was Stretch or Custom.
     static ImportOptions Remembered(QSettings& settings, Size original);
     static void Remember(QSettings& settings, const ImportOptions& options);
+    // The options of one imported file, kept under `group` exactly as they were (a recent
+    // file's); nullopt when none are kept there.
+    static std::optional<ImportOptions> Kept(QSettings& settings, const QString& group);
+    static void Keep(QSettings& settings, const QString& group, const ImportOptions& options);
 
     void accept() override;
 

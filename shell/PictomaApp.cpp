@@ -136,16 +136,20 @@ void CPictomaApp::AddRecentFile(const QString& fullPath) {
 
 bool CPictomaApp::OpenDocumentFile(const QString& path) {
     const QString fullPath = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    const InputKind kind = ClassifyInput(FileHead(fullPath, qint64(kSourceSniffBytes)));
+    // Any other picture goes through the Import dialog, as Import Picture takes it.
+    if (kind == InputKind::Picture) return ImportFile(fullPath);
     if (!m_doc.SaveModified()) return false;
-    // Source text this program wrote is read back; anything else is a bitmap, as always.
-    const std::string head = FileHead(fullPath, qint64(kSourceSniffBytes));
-    if (StartsLikeSourceText(head)) {
+    // Source text this program wrote is read back; a bitmap, or what cannot be read, goes to
+    // the document, which reads it or says why not.
+    if (kind == InputKind::SourceText) {
         if (!OpenSourceFile(fullPath)) return false;
     } else if (!m_doc.OpenDocument(fullPath.toStdString())) {
         return false;
     }
     m_frame->OnUpdateFrameTitle();
     AddRecentFile(fullPath);
+    KeepImportOptions(fullPath, std::nullopt);
     return true;
 }
 
@@ -259,9 +263,9 @@ bool CPictomaApp::OpenSourceFile(const QString& path) {
     }
 }
 
-bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source,
-                                   const QString& name) {
-    const std::optional<ImportOptions> options = m_askImport(source, m_frame.get());
+bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name,
+                                   std::optional<ImportOptions> options) {
+    if (!options) options = m_askImport(source, m_frame.get());
     if (!options) return false;
     const std::vector<std::string> notices = source->Notices();
     m_doc.OpenImported(std::make_shared<ImportSession>(std::move(source)), *options,
@@ -276,7 +280,7 @@ bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source,
     return true;
 }
 
-bool CPictomaApp::ImportFile(const QString& path) {
+bool CPictomaApp::ImportFile(const QString& path, std::optional<ImportOptions> options) {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     // A FIFO or a device is never opened: reading it could wait forever.
     if (const std::string problem = NonRegularInputProblem(fullPath.toStdString());
@@ -291,9 +295,34 @@ bool CPictomaApp::ImportFile(const QString& path) {
         m_host.Message(error, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    if (!ImportSourceInto(source, fullPath)) return false;
+    if (!ImportSourceInto(source, fullPath, options)) return false;
     AddRecentFile(fullPath);
+    KeepImportOptions(fullPath, m_doc.LastImportOptions());
     return true;
+}
+
+namespace {
+
+// Where a recent file's import options are kept: one group a file, named by its path's bytes
+// (a path's slashes would make groups of their own).
+QString ImportOptionsGroup(const QString& fullPath) {
+    return QStringLiteral("RecentImports/") + QString::fromLatin1(fullPath.toUtf8().toHex()) +
+           QLatin1Char('/');
+}
+
+}  // namespace
+
+std::optional<ImportOptions> CPictomaApp::KeptImportOptions(const QString& fullPath) const {
+    QSettings settings = StdProfile();
+    return CImportDlg::Kept(settings, ImportOptionsGroup(fullPath));
+}
+
+void CPictomaApp::KeepImportOptions(const QString& fullPath,
+                                    const std::optional<ImportOptions>& options) {
+    QSettings settings = StdProfile();
+    const QString group = ImportOptionsGroup(fullPath);
+    settings.remove(group.chopped(1));
+    if (options) CImportDlg::Keep(settings, group, *options);
 }
 
 bool CPictomaApp::OpenDroppedFile(const QString& path) {
@@ -336,8 +365,12 @@ void CPictomaApp::OnFileOpen() {
 void CPictomaApp::OnOpenRecentFile(int index) {
     const std::vector<std::string>& files = m_recentFiles.Files();
     if (index < 0 || std::size_t(index) >= files.size()) return;
-    // A file that cannot be opened any more leaves the list.
-    if (!OpenDocumentFile(QString::fromStdString(files[std::size_t(index)]))) {
+    // A picture that was imported is imported again with the options it had; a file that is no
+    // longer there leaves the list (a cancelled question keeps it).
+    const QString path = QString::fromStdString(files[std::size_t(index)]);
+    const std::optional<ImportOptions> imported = KeptImportOptions(path);
+    if (!(imported ? ImportFile(path, imported) : OpenDocumentFile(path)) &&
+        !QFileInfo(path).isReadable()) {
         m_recentFiles.Remove(std::size_t(index));
         OnRecentFilesChanged();
     }
@@ -354,9 +387,11 @@ void CPictomaApp::OnAppExit() {
 }
 
 std::optional<QString> CPictomaApp::AskOpenFileWithDialog(QWidget* parent) {
+    // Every kind Open reads: bitmaps, all files, source text, and the pictures it imports.
+    const QString pictures = ImportFileFilter().section(QStringLiteral(";;"), 0, 0);
     const QString filters = Utf8(shell::kOpenFilterBmp) + QStringLiteral(";;") +
                             Utf8(shell::kOpenFilterAll) + QStringLiteral(";;") +
-                            Utf8(shell::kOpenFilterSource);
+                            Utf8(shell::kOpenFilterSource) + QStringLiteral(";;") + pictures;
     const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filters);
     if (path.isEmpty()) return std::nullopt;
     return path;

@@ -35,9 +35,10 @@ public:
     // named on the command line cannot be opened: the program should then end.
     bool InitInstance(const QStringList& arguments);
 
-    // Opens `path` as File Open does: the document reads it, the frame takes its name and the
-    // file goes to the top of the recent-file list. False, after a message, when it cannot be
-    // read; the document and the list are then unchanged.
+    // Opens `path` as File Open does: a bitmap or source text is read by the document, any
+    // other picture goes through the Import dialog; the frame takes its name and the file goes
+    // to the top of the recent-file list. False, after a message, when it cannot be read (a
+    // bitmap the reader refuses included); the document and the list are then unchanged.
     bool OpenDocumentFile(const QString& path);
 
     // Replaces the File Open dialog (tests answer without one).
@@ -49,9 +50,9 @@ public:
         std::shared_ptr<const PictureSource> source, QWidget* parent)>;
     void SetImportAsker(ImportAsker ask) { m_askImport = std::move(ask); }
 
-    // Imports the picture file at `path` through the Import dialog. False, after a message,
-    // when it cannot be decoded, or when the user cancelled.
-    bool ImportFile(const QString& path);
+    // Imports the picture file at `path` through the Import dialog, or with `options` without
+    // it. False, after a message, when it cannot be decoded, or when the user cancelled.
+    bool ImportFile(const QString& path, std::optional<ImportOptions> options = std::nullopt);
     // Opens a dropped file: a bitmap or source text as File Open does, any other picture through
     // the Import dialog.
     bool OpenDroppedFile(const QString& path);
@@ -76,7 +77,11 @@ private:
     // Source text at `path` read back into the document; false after a message.
     bool OpenSourceFile(const QString& path);
     // The decoded picture through the Import dialog into the document, titled `name`.
-    bool ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name);
+    bool ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name,
+                          std::optional<ImportOptions> options = std::nullopt);
+    // The import options a recent file was last imported with, kept in the settings store.
+    std::optional<ImportOptions> KeptImportOptions(const QString& fullPath) const;
+    void KeepImportOptions(const QString& fullPath, const std::optional<ImportOptions>& options);
     void AddRecentFile(const QString& fullPath);
     // The recent-file list from the per-user settings store, and back.
     void LoadStdProfileSettings();

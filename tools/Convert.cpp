@@ -418,12 +418,15 @@ std::variant<Picture, Stop> ReadPicture(const ConvertOptions& o, const Job& job,
         // Two bytes tell a bitmap, the common case, which the reader then reads itself.
         return Stop{1};
     }
-    const bool bitmap = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-    if (bitmap && !o.import && !o.importOption)
-        return ReadBitmap(o, job, piped ? &bytes : nullptr, stream, err);
     // Only other inputs need the longer look that tells source text.
-    if (!bitmap && !piped && !ReadHead(job.input, bytes, kSourceSniffBytes, err)) return Stop{1};
-    if (!bitmap && StartsLikeSourceText(AsText(bytes)))
+    InputKind kind = ClassifyInput(AsText(bytes));
+    if (kind != InputKind::Bitmap && !piped) {
+        if (!ReadHead(job.input, bytes, kSourceSniffBytes, err)) return Stop{1};
+        kind = ClassifyInput(AsText(bytes));
+    }
+    if (kind == InputKind::Bitmap && !o.import && !o.importOption)
+        return ReadBitmap(o, job, piped ? &bytes : nullptr, stream, err);
+    if (kind == InputKind::SourceText)
         return piped ? ReadSource(o, job, bytes, err) : ReadSourceFile(o, job, err);
     return ReadImported(o, job, piped ? &bytes : nullptr, services, err);
 }

@@ -27,6 +27,13 @@ namespace pictoma {
 namespace {
 
 using test::ModalCatcher;
+
+int BlackColumnsOf(const Picture& p) {
+    int n = 0;
+    for (int x = 0; x < p.width; ++x)
+        n += p.Black(x, 0);
+    return n;
+}
 using test::OnNextModal;
 
 class PictomaAppTest : public test::ShellTest {
@@ -81,8 +88,11 @@ TEST_F(PictomaAppTest, FileOpenOffersBitmapsThenAllFiles) {
         dlg.reject();
     });
     EXPECT_EQ(CPictomaApp::AskOpenFileWithDialog(&app.Frame()), std::nullopt);
-    EXPECT_EQ(filters, (QStringList{"Pictom file(*.bmp)", "所有文件 (*.*)",
-                                    "Source text (*.txt *.c *.h *.bas)"}));
+    ASSERT_EQ(filters.size(), 4);
+    EXPECT_EQ(filters.mid(0, 3), (QStringList{"Pictom file(*.bmp)", "所有文件 (*.*)",
+                                              "Source text (*.txt *.c *.h *.bas)"}));
+    EXPECT_TRUE(filters[3].startsWith("Pictures (") && filters[3].contains("*.png"))
+        << filters[3].toStdString();
 
     app.SetOpenFileAsker([&](QWidget*) { return std::optional<QString>(path); });
     app.Frame().Action(57601)->trigger();
@@ -350,6 +360,52 @@ TEST_F(PictomaAppTest, ALongSourceTextIsReadAsideAndATooLongOneIsRefused) {
     EXPECT_EQ(m_message, "long.c: more than 64 MiB, larger than any picture that can be opened");
     EXPECT_EQ(app.Frame().windowTitle(), "big.c - Pictoma");
     EXPECT_EQ(app.Document().GetPicture(), big);
+}
+
+// An imported picture in the recent list comes back as it was imported, after a restart too;
+// File Open of such a picture goes through the Import dialog.
+TEST_F(PictomaAppTest, OpenAndRecentFilesImportOtherPicturesWithTheirOptions) {
+    QImage ramp(40, 4, QImage::Format_RGB32);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 4; ++y)
+            ramp.setPixel(x, y, qRgb(100 + x, 100 + x, 100 + x));
+    const QString png = m_filesDir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(ramp.save(png));
+    ImportOptions chosen;
+    chosen.threshold = 120;
+    chosen.size = SizeMode::Original;
+    Picture imported;
+    {
+        CPictomaApp app;
+        ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
+        int asked = 0;
+        app.SetImportAsker([&](std::shared_ptr<const PictureSource>, QWidget*) {
+            ++asked;
+            return std::optional<ImportOptions>(chosen);
+        });
+        app.SetOpenFileAsker([&](QWidget*) { return std::optional<QString>(png); });
+        app.Frame().Action(57601)->trigger();  // File > Open
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(app.Document().Origin(), PictureOrigin::Imported);
+        imported = app.Document().GetPicture();
+        EXPECT_EQ(BlackColumnsOf(imported), 21);  // greys 100..120
+        // Something else on top, so that the recent entry must bring the picture back.
+        ASSERT_TRUE(app.OpenDocumentFile(WriteBmp(QStringLiteral("b.bmp"), 16, 4)));
+    }
+    CPictomaApp again;
+    ASSERT_TRUE(again.InitInstance({QStringLiteral("pictoma")}));
+    int asked = 0;
+    again.SetImportAsker([&](std::shared_ptr<const PictureSource>, QWidget*) {
+        ++asked;
+        return std::optional<ImportOptions>();
+    });
+    ASSERT_EQ(again.RecentFiles().Files().size(), 2u);
+    again.OnOpenRecentFile(1);
+    EXPECT_EQ(asked, 0);  // imported again with its own options, without the dialog
+    EXPECT_EQ(again.Frame().windowTitle(), "photo.png - Pictoma");
+    EXPECT_EQ(again.Document().Origin(), PictureOrigin::Imported);
+    EXPECT_EQ(again.Document().GetPicture(), imported);
+    EXPECT_EQ(again.Document().LastImportOptions().threshold, 120);
 }
 
 TEST_F(PictomaAppTest, AFifoIsNeverOpenedForImport) {
