@@ -12,6 +12,7 @@
 #include "FileDialogs.h"
 #include "IconSource.h"
 #include "ImportOptions.h"
+#include "ImportSession.h"
 #include "Messages.h"
 #include "Pipeline.h"
 #include "UndoHistory.h"
@@ -35,9 +36,9 @@ public:
     virtual std::optional<SaveChoice> AskSaveFile(const SaveDialogSettings& settings) = 0;
     // Shows the export dialog modally for `request`; true when the user saved the text there.
     virtual bool ShowExport(const ExportRequest& request) = 0;
-    // Shows the Import dialog on `source` preset to `options`; the options after OK, nullopt
-    // after Cancel.
-    virtual std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource> source,
+    // Shows the Import dialog on the imported picture's `session` (so what it prepared need not
+    // be done again) preset to `options`; the options after OK, nullopt after Cancel.
+    virtual std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession> session,
                                                    const ImportOptions& options) = 0;
     // Puts the picture on the clipboard as a black-and-white image at real size and, when `text`
     // is not empty, as that plain text.

@@ -286,8 +286,7 @@ void CPictomaDoc::OpenSourceText(Picture picture, std::optional<ScreenPosition> 
 void CPictomaDoc::OnThresholdSet() {
     if (m_origin == PictureOrigin::Imported) {
         // The Import dialog with the current options: the threshold among the others.
-        const std::optional<ImportOptions> options =
-            m_host.AskImport(m_session->Source(), m_importOptions);
+        const std::optional<ImportOptions> options = m_host.AskImport(m_session, m_importOptions);
         if (!options || !AskToDropEdits()) return;
         Reimport(*options);
         return;

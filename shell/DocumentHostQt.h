@@ -36,7 +36,7 @@ public:
     // Runs the function given to SetExportDialog (nothing without one).
     bool ShowExport(const ExportRequest& request) override;
     // The Import dialog (CImportDlg) with the per-user settings.
-    std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource> source,
+    std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession> session,
                                            const ImportOptions& options) override;
     // The system clipboard: a one-bit image and, when given, the text.
     void CopyToClipboard(const Picture& picture, const std::string& text) override;

@@ -54,7 +54,7 @@ public:
         exports.push_back({r.picture.bytes, r.picture.width, r.picture.height, r.x, r.y});
         return exportSaves;
     }
-    std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource>,
+    std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession>,
                                            const ImportOptions& options) override {
         importPresets.push_back(options);
         if (imports.empty()) ADD_FAILURE() << "unscripted import dialog";

@@ -45,7 +45,7 @@ public:
     std::string EditCommandText(EditKind, bool redo) const override {
         return redo ? "Redo" : "Undo";
     }
-    std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource>,
+    std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession>,
                                            const ImportOptions&) override {
         return std::nullopt;
     }
