@@ -11,8 +11,11 @@
 #include <cstring>
 #include <random>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
+#include <webp/encode.h>
 #include <zlib.h>
 
 #include "Decoders.h"
@@ -169,6 +172,109 @@ Bytes WithOrientation(const Bytes& jpeg, int orientation) {
     return out;
 }
 
+// The texture as RGBA rows; alpha from the fourth channel when `alpha`, else opaque.
+Bytes TextureRgba(int w, int h, bool alpha) {
+    Texture texture;
+    Bytes out(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                out[(std::size_t(y) * w + x) * 4 + c] =
+                    c == 3 && !alpha ? 255 : std::uint8_t(texture.Sample(x, y, w, h, c));
+    return out;
+}
+
+// A GIF written by giflib: `frames` frames of 64 colours from the texture, the last colour
+// transparent when `transparent`, the first frame interlaced when `interlace`.
+Bytes EncodeGif(int w, int h, int frames, bool interlace, bool transparent) {
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* data, int n) {
+            auto* o = static_cast<Bytes*>(g->UserData);
+            o->insert(o->end(), data, data + n);
+            return n;
+        },
+        &error);
+    GifColorType colours[64];
+    for (int i = 0; i < 64; ++i)
+        colours[i] = {GifByteType(i * 4), GifByteType(255 - i * 3), GifByteType((i * 37) % 256)};
+    ColorMapObject* map = GifMakeMapObject(64, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, w, h, 6, 0, map);
+    Texture texture;
+    for (int f = 0; f < frames; ++f) {
+        GraphicsControlBlock gcb{};
+        gcb.DelayTime = 10;
+        gcb.TransparentColor = transparent ? 63 : NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        const std::size_t n = EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), ext);
+        const bool inter = interlace && f == 0;
+        EGifPutImageDesc(gif, 0, 0, w, h, inter, nullptr);
+        std::vector<Bytes> rows(std::size_t(h), Bytes(std::size_t(w), 0));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                rows[std::size_t(y)][std::size_t(x)] =
+                    GifPixelType((texture.Sample(x, y, w, h, f % 3) / 4 + f * 9) % 64);
+        if (inter) {
+            for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+                for (int y = first; y < h; y += step)
+                    EGifPutLine(gif, rows[std::size_t(y)].data(), w);
+        } else {
+            for (Bytes& row : rows)
+                EGifPutLine(gif, row.data(), w);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+Bytes EncodeWebp(int w, int h, bool lossless) {
+    const Bytes rgba = TextureRgba(w, h, true);
+    std::uint8_t* data = nullptr;
+    const std::size_t size = lossless ? WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &data)
+                                      : WebPEncodeRGBA(rgba.data(), w, h, w * 4, 80, &data);
+    Bytes out(data, data + size);
+    WebPFree(data);
+    return out;
+}
+
+// A TIFF written by libtiff in strips of 7 rows: `samples` 1 (grey), 3 (RGB) or 4 (RGB and
+// unassociated alpha), LZW-compressed when `lzw`.
+Bytes EncodeTiff(int w, int h, int samples, bool lzw) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("t.tif").toStdString();
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 7);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
+    if (samples == 4) {
+        const std::uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    const Bytes rgba = TextureRgba(w, h, true);
+    Bytes row(std::size_t(w) * samples);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < samples; ++c)
+                row[std::size_t(x) * samples + c] = rgba[(std::size_t(y) * w + x) * 4 + c];
+        TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    return Bytes(bytes.begin(), bytes.end());
+}
+
 QByteArray Q(const Bytes& b) {
     return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
 }
@@ -264,6 +370,19 @@ TEST(DirectDecode, JpegAtFullSizeGivesQtsPixels) {
     ExpectSameAsQt(EncodeJpeg(211, 93, 1, false), "grey.jpg");
     ExpectSameAsQt(EncodeJpeg(211, 93, 4, false), "cmyk.jpg");
     ExpectSameAsQt(EncodeJpeg(211, 93, 3, true), "progressive.jpg");
+}
+
+TEST(DirectDecode, GifWebpAndTiffGiveQtsPixels) {
+    ExpectSameAsQt(EncodeGif(97, 41, 1, false, false), "still.gif");
+    ExpectSameAsQt(EncodeGif(97, 41, 3, false, true), "animated-transparent.gif");
+    ExpectSameAsQt(EncodeGif(97, 41, 2, true, false), "interlaced.gif");
+    ExpectSameAsQt(EncodeWebp(97, 41, false), "lossy.webp");
+    ExpectSameAsQt(EncodeWebp(97, 41, true), "lossless.webp");
+    ExpectSameAsQt(EncodeTiff(97, 41, 1, false), "grey-strips.tif");
+    ExpectSameAsQt(EncodeTiff(97, 41, 3, true), "rgb-lzw-strips.tif");
+    // An RGBA TIFF goes the Qt road (the direct decoder leaves it).
+    EXPECT_FALSE(
+        OpenDirect({{}, std::make_shared<const Bytes>(EncodeTiff(9, 4, 4, false))}, {}).source);
 }
 
 TEST(DirectDecode, JpegIsTurnedAsItsCameraMeant) {
