@@ -113,7 +113,8 @@ DirectDecode OpenDirect(const EncodedInput& input, const DirectOptions& options,
     std::size_t got = 0;
     if (input.bytes) {
         got = std::min(input.bytes->size(), sizeof head);
-        std::memcpy(head, input.bytes->data(), got);
+        if (got > 0)
+            std::memcpy(head, input.bytes->data(), got);  // an empty vector's data may be null
     } else if (const direct::File file = direct::OpenFile(input)) {
         got = std::fread(head, 1, sizeof head, file.get());
     }
