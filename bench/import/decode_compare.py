@@ -4,7 +4,10 @@ side in one hyperfine run: pictoma-convert (reduced JPEG decode, and --exact-dec
 decode alone, and Pillow's pipeline with and without draft(). Then the peak memory
 (/usr/bin/time -f %M) of --fit on 8000 x 8000 pictures.
 
-    python3 bench/import/decode_compare.py build/tools/pictoma-convert [SCRATCH_DIR]
+    python3 bench/import/decode_compare.py build/tools/pictoma-convert [SCRATCH_DIR] [BASELINE]
+
+BASELINE, when given, is another pictoma-convert (say, one built before the direct decoders) timed
+on the same pictures in the same run.
 
 The pictures are made here (once, in SCRATCH_DIR, default a folder in the temporary directory):
 photo-like content, gradients, rings and noise, a 4000 x 3000 JPEG at quality 90 and a 4096 x 4096
@@ -77,6 +80,7 @@ def main():
     convert = os.path.abspath(sys.argv[1])
     scratch = sys.argv[2] if len(sys.argv) > 2 else os.path.join(tempfile.gettempdir(),
                                                                  "pictoma-decode-bench")
+    baseline = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     os.makedirs(scratch, exist_ok=True)
     for tool in ("hyperfine", "djpeg"):
         if not shutil.which(tool):
@@ -96,6 +100,9 @@ def main():
         "ours PNG": [convert, *fit, files["png"]],
         "Pillow PNG": [python, me, "pillow", "full", files["png"], out + ".pil"],
     }
+    if baseline:
+        commands["baseline JPEG"] = [baseline, *fit, files["jpeg"]]
+        commands["baseline PNG"] = [baseline, *fit, files["png"]]
     report = os.path.join(scratch, "hyperfine.json")
     args = ["hyperfine", "-N", "-w", "2", "-r", "15", "--export-json", report]
     for name, cmd in commands.items():
@@ -108,12 +115,19 @@ def main():
     print(f"ours JPEG / djpeg 1/8:        {medians['ours JPEG'] / medians['djpeg -scale 1/8']:.2f}")
     print(f"Pillow draft / ours JPEG:     {medians['Pillow draft JPEG'] / medians['ours JPEG']:.2f}")
     print(f"Pillow PNG / ours PNG:        {medians['Pillow PNG'] / medians['ours PNG']:.2f}")
-    for key in ("png8000", "jpeg8000"):
-        for extra in ([], ["--exact-decode"]):
-            run = subprocess.run(["/usr/bin/time", "-f", "%M", convert, *extra, *fit, files[key]],
-                                 stderr=subprocess.PIPE, text=True, check=True)
-            print(f"peak of --fit {' '.join(extra)} on {os.path.basename(files[key])}: "
-                  f"{int(run.stderr.split()[-1]) / 1024:.1f} MiB")
+    if baseline:
+        print(f"baseline JPEG / ours JPEG:    {medians['baseline JPEG'] / medians['ours JPEG']:.2f}")
+        print(f"baseline PNG / ours PNG:      {medians['baseline PNG'] / medians['ours PNG']:.2f}")
+    runs = [(convert, [], key) for key in ("png8000", "jpeg8000")]
+    runs.append((convert, ["--exact-decode"], "jpeg8000"))
+    if baseline:
+        runs += [(baseline, [], key) for key in ("png8000", "jpeg8000")]
+    for program, extra, key in runs:
+        run = subprocess.run(["/usr/bin/time", "-f", "%M", program, *extra, *fit, files[key]],
+                             stderr=subprocess.PIPE, text=True, check=True)
+        who = "baseline" if program == baseline else "ours"
+        print(f"peak of {who} --fit {' '.join(extra)} on {os.path.basename(files[key])}: "
+              f"{int(run.stderr.split()[-1]) / 1024:.1f} MiB")
     return 0
 
 
