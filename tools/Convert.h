@@ -35,8 +35,10 @@ struct ConvertOptions {
     bool importOption = false;
     ImportOptions importOptions;
     std::optional<Size> size;  // --size: the import's size, or a source text's picture size
-    bool screen = false;       // -f png: the 128 x 64 screen with the picture at the position
-    int scale = 1;             // -f png: pixels per picture pixel
+    bool exactDecode =
+        false;            // --exact-decode: a JPEG decoded at its full size whatever the target
+    bool screen = false;  // -f png: the 128 x 64 screen with the picture at the position
+    int scale = 1;        // -f png: pixels per picture pixel
     bool help = false;
     bool version = false;
 };
