@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,24 @@ struct DirectDecode {
 };
 
 // The format a direct decoder reads from a picture's first bytes ("png", "jpeg", "gif", "webp",
-// "tiff"), empty when none does (or this build has none).
+// "tiff"), empty when none does. Needs none of the format libraries.
 std::string DirectFormatOf(const std::uint8_t* head, std::size_t size);
 
 // Opens the picture: reads its header, tells `check` the size it comes out at (turned as its camera
 // meant), and returns the source unless `check` says no. Never decodes the pixels.
 DirectDecode OpenDirect(const EncodedInput& input, const DirectOptions& options,
                         const std::function<bool(Size)>& check = {});
+
+// A picture through a direct decoder and the import pipeline at once: the picture `options`
+// make, or why there is none (`error`, as OpenDirect gives it; or the data broke off on the way).
+// Nothing is thrown: a program that loads the decoders as a module of another C++ runtime gets
+// every failure as a value.
+struct DirectImport {
+    std::optional<Picture> picture;
+    std::string error;
+};
+DirectImport ImportDirect(const EncodedInput& input, const DirectOptions& options,
+                          const ImportOptions& importOptions,
+                          const std::function<bool(Size)>& check = {});
 
 }  // namespace pictoma

@@ -95,18 +95,6 @@ bool MayHold(std::int64_t w, std::int64_t h, int bytesPerPixel) {
 
 }  // namespace direct
 
-std::string DirectFormatOf(const std::uint8_t* head, std::size_t size) {
-    const auto starts = [&](const char* sig, std::size_t n, std::size_t at = 0) {
-        return size >= at + n && std::memcmp(head + at, sig, n) == 0;
-    };
-    if (starts("\x89PNG\r\n\x1a\n", 8)) return "png";
-    if (starts("\xff\xd8\xff", 3)) return "jpeg";
-    if (starts("GIF87a", 6) || starts("GIF89a", 6)) return "gif";
-    if (starts("RIFF", 4) && starts("WEBP", 4, 8)) return "webp";
-    if (starts("II*\0", 4) || starts("MM\0*", 4)) return "tiff";
-    return {};
-}
-
 DirectDecode OpenDirect(const EncodedInput& input, const DirectOptions& options,
                         const std::function<bool(Size)>& check) {
     std::uint8_t head[12] = {};
@@ -125,6 +113,18 @@ DirectDecode OpenDirect(const EncodedInput& input, const DirectOptions& options,
     if (format == "webp") return direct::OpenWebp(input, check);
     if (format == "tiff") return direct::OpenTiff(input, check);
     return {};
+}
+
+DirectImport ImportDirect(const EncodedInput& input, const DirectOptions& options,
+                          const ImportOptions& importOptions,
+                          const std::function<bool(Size)>& check) {
+    const DirectDecode direct = OpenDirect(input, options, check);
+    if (!direct.source) return {std::nullopt, direct.error};
+    try {
+        return {ImportPicture(*direct.source, importOptions), {}};
+    } catch (const DecodeError& e) {
+        return {std::nullopt, e.what()};
+    }
 }
 
 }  // namespace pictoma

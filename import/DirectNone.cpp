@@ -3,12 +3,13 @@
 
 namespace pictoma {
 
-std::string DirectFormatOf(const std::uint8_t*, std::size_t) {
+DirectDecode OpenDirect(const EncodedInput&, const DirectOptions&,
+                        const std::function<bool(Size)>&) {
     return {};
 }
 
-DirectDecode OpenDirect(const EncodedInput&, const DirectOptions&,
-                        const std::function<bool(Size)>&) {
+DirectImport ImportDirect(const EncodedInput&, const DirectOptions&, const ImportOptions&,
+                          const std::function<bool(Size)>&) {
     return {};
 }
 

@@ -400,23 +400,16 @@ std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job
     std::string error;
     // PNG, JPEG, GIF, WebP and TIFF through their own libraries, without loading Qt; what they do
     // not take, or find broken on the way, goes the Qt road (which says why it cannot read it).
-    if (!DirectFormatOf(head.data(), head.size()).empty()) {
+    if (services.importDirect && !DirectFormatOf(head.data(), head.size()).empty()) {
         EncodedInput input{job.input, nullptr};
         // Standard input's bytes, not owned: the source is done with before they go.
         if (piped)
             input.bytes =
                 std::shared_ptr<const std::vector<std::uint8_t>>(std::shared_ptr<void>(), piped);
-        const DirectDecode direct = OpenDirect(input, {o.exactDecode}, fits);
+        DirectImport direct = services.importDirect(input, {o.exactDecode}, options, fits);
         if (tooLarge) return Stop{TooLarge(err, job.name, *tooLarge)};
-        if (direct.source) {
-            try {
-                return ImportPicture(*direct.source, options);
-            } catch (const DecodeError& e) {
-                error = e.what();
-            }
-        } else {
-            error = direct.error;
-        }
+        if (direct.picture) return std::move(*direct.picture);
+        error = direct.error;
         if (!services.decode) {
             err << kProgram << ": " << job.name << ": cannot read this picture (" << error << ")\n";
             return Stop{1};

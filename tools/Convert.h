@@ -14,6 +14,7 @@
 
 #include "Brightness.h"
 #include "CropResizeArgs.h"
+#include "Decoders.h"
 #include "ImportOptions.h"
 #include "Pipeline.h"
 
@@ -61,6 +62,11 @@ struct ConvertServices {
                                                        const std::vector<std::uint8_t>* bytes,
                                                        std::string& error, const SizeCheck& check)>
         decode;
+    // Imports a PNG, JPEG, GIF, WebP or TIFF picture through its own library (the direct
+    // decoders) with the import options; unset where the build has none.
+    std::function<DirectImport(const EncodedInput& input, const DirectOptions& options,
+                               const ImportOptions& importOptions, const SizeCheck& check)>
+        importDirect;
 };
 
 // Runs the whole program: writes the result to `out` (or the output file) and messages to `err`.

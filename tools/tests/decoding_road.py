@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Which road each format takes in pictoma-convert: PNG, JPEG, GIF, WebP and TIFF are decoded
-without loading the Qt decoder module (the dynamic loader's own log, LD_DEBUG=files, names every
+"""Which road each format takes in pictoma-convert: a bitmap loads no module and no format
+library; PNG, JPEG, GIF, WebP and TIFF are decoded by the direct decoders' module without loading
+the Qt decoder module (the dynamic loader's own log, LD_DEBUG=files, names every
 library it opens), other formats load it; standard input goes the same roads. Pictures are made
 here with Pillow.
 
@@ -43,6 +44,16 @@ def main():
                     failures.append(f"{where}: exit {run.returncode}")
                 elif loaded == direct:
                     failures.append(f"{where}: the Qt module was {'' if loaded else 'not '}loaded")
+        # A bitmap goes the bitmap reader's road: neither module, nor any format library, is
+        # loaded (each would cost every conversion its start-up).
+        bmp = os.path.join(scratch, "in.bmp")
+        picture().save(bmp, "BMP")
+        env = dict(os.environ, LD_DEBUG="files")
+        run = subprocess.run([convert, "-f", "pbm", bmp], capture_output=True, env=env)
+        for library in (b"pictoma-decode.so", b"pictoma-direct.so", b"libpng", b"libjpeg",
+                        b"libgif", b"libwebp", b"libtiff"):
+            if library in run.stderr:
+                failures.append(f"a bitmap loaded {library.decode()}")
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0
