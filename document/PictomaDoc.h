@@ -127,6 +127,8 @@ public:
 
     const UndoHistory& History() const { return m_history; }
     DrawTool Tool() const { return m_tool; }
+    // Pen rather than rubber: the last of the two chosen (the other tools keep it).
+    bool IsPen() const { return m_bPen; }
 
     // The threshold of the source picture.
     int GetThreshold() const { return m_image.GetThreshold(); }

@@ -192,10 +192,11 @@ void CPictomaView::ButtonDown(QPoint point, bool black) {
     switch (doc->Tool()) {
         case DrawTool::Pen:
         case DrawTool::Rubber:
-            // The pen draws black and the rubber white, with the left button only.
-            if (!black) return;
+            // The pen draws black with the left button and white with the right one, as the
+            // other tools do; the rubber draws white, with the left button only.
+            if (!black && doc->Tool() == DrawTool::Rubber) return;
             m_bDrawing = true;
-            doc->BeginStroke(doc->m_bPen);
+            doc->BeginStroke(doc->Tool() == DrawTool::Pen && black);
             doc->StrokeTo(at.x, at.y);
             break;
         case DrawTool::Line:
@@ -262,7 +263,7 @@ void CPictomaView::OnSetCursor() {
     if (!doc || !OverPicture())
         unsetCursor();
     else if (doc->Tool() == DrawTool::Pen || doc->Tool() == DrawTool::Rubber)
-        setCursor(doc->m_bPen ? m_penCursor : m_rubberCursor);
+        setCursor(doc->IsPen() ? m_penCursor : m_rubberCursor);
     else
         setCursor(Qt::CrossCursor);
 }
