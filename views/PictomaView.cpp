@@ -194,9 +194,9 @@ void CPictomaView::ButtonDown(QPoint point, bool black) {
         case DrawTool::Rubber:
             // The pen draws black with the left button and white with the right one, as the
             // other tools do; the rubber draws white, with the left button only.
-            if (!black && doc->Tool() == DrawTool::Rubber) return;
+            if (!black && !doc->IsPen()) return;
             m_bDrawing = true;
-            doc->BeginStroke(doc->Tool() == DrawTool::Pen && black);
+            doc->BeginStroke(doc->IsPen() && black);
             doc->StrokeTo(at.x, at.y);
             break;
         case DrawTool::Line:
