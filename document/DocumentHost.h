@@ -46,6 +46,9 @@ public:
     // The text of the Undo command (or, with `redo`, the Redo command) for a step of `kind`, in
     // the user's language: "Undo Crop".
     virtual std::string EditCommandText(EditKind kind, bool redo) const = 0;
+    // Gives the keyboard focus to the preview, where a picture too large for the screen is
+    // cropped or resized.
+    virtual void FocusPreview() = 0;
 };
 
 }  // namespace pictoma

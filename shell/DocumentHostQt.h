@@ -41,8 +41,14 @@ public:
     // The system clipboard: a one-bit image and, when given, the text.
     void CopyToClipboard(const Picture& picture, const std::string& text) override;
     std::string EditCommandText(EditKind kind, bool redo) const override;
+    void FocusPreview() override {
+        if (m_focusPreview) m_focusPreview();
+    }
+    // What FocusPreview does: the frame gives its preview pane the focus.
+    void SetPreviewFocuser(std::function<void()> focus) { m_focusPreview = std::move(focus); }
 
 private:
+    std::function<void()> m_focusPreview;
     QPointer<QWidget> m_parent;
     QtMessageSink m_messages;
     std::function<bool(const ExportRequest&)> m_export;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AboutBox.h"
+#include "BmpPreview.h"
 #include "ExportDlg.h"
 #include "ImportDlg.h"
 #include "ImportQt.h"
@@ -77,6 +78,9 @@ CPictomaApp::CPictomaApp()
 
     m_frame = std::make_unique<CMainFrame>(m_doc, m_router, m_host);
     m_host.SetParent(m_frame.get());
+    m_host.SetPreviewFocuser([this] {
+        if (CBmpPreview* preview = m_frame->Preview()) preview->SetFocus();
+    });
     m_host.SetExportDialog([this](const ExportRequest& request) {
         CExportDlg dlg(request, m_frame.get());
         dlg.exec();

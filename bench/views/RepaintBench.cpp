@@ -29,6 +29,7 @@ public:
     bool ShowExport(const ExportRequest&) override { return false; }
     void CopyToClipboard(const Picture&, const std::string&) override {}
     std::string EditCommandText(EditKind, bool) const override { return {}; }
+    void FocusPreview() override {}
     std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession>,
                                            const ImportOptions&) override {
         return std::nullopt;

@@ -218,6 +218,12 @@ TEST_F(MainFrameTest, CommandsFollowTheActivePane) {
     EXPECT_TRUE(Enabled(32772));
     Press(Qt::Key_F6, Qt::ShiftModifier);
     EXPECT_FALSE(Enabled(32772));
+
+    // An opened picture gives the preview the focus, from whatever pane had it.
+    ASSERT_TRUE(frame.Canvas()->hasFocus());
+    ASSERT_TRUE(m_app.OpenDocumentFile(WriteBmp(QStringLiteral("focus.bmp"), 16, 8)));
+    EXPECT_TRUE(frame.Preview()->hasFocus());
+    Press(Qt::Key_F6);  // back to the canvas
     Press(Qt::Key_F6);
     EXPECT_TRUE(Enabled(32772));
 

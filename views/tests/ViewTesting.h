@@ -45,6 +45,7 @@ public:
     std::string EditCommandText(EditKind, bool redo) const override {
         return redo ? "Redo" : "Undo";
     }
+    void FocusPreview() override {}
     std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession>,
                                            const ImportOptions&) override {
         return std::nullopt;
