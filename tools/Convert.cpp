@@ -82,7 +82,7 @@ constexpr const char* kUsageTail =
 
 // One command-line option: its names, whether it takes a value, and what it does with it (an
 // empty string, or the usage message that names the option and what it accepts).
-struct OptionSpec {
+struct OptionDefinition {
     const char* shortName;  // "-t", or null
     const char* longName;   // "--threshold", or null
     bool takesValue;
@@ -116,7 +116,7 @@ std::string FormatOption(ConvertOptions& o, const std::string& name, const std::
            "')";
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDefinition kOptions[] = {
     {"-h", "--help", false,
      [](ConvertOptions& o, const std::string&, const std::string&) {
          o.help = true;
@@ -232,8 +232,8 @@ constexpr OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& spec : kOptions) {
+const OptionDefinition* FindOption(const std::string& name) {
+    for (const OptionDefinition& spec : kOptions) {
         if ((spec.shortName && name == spec.shortName) || (spec.longName && name == spec.longName))
             return &spec;
     }
@@ -653,7 +653,7 @@ std::optional<ConvertOptions> ParseConvertArgs(const std::vector<std::string>& a
             value = arg.substr(arg.find('=') + 1);
             arg.resize(arg.find('='));
         }
-        const OptionSpec* spec = FindOption(arg);
+        const OptionDefinition* spec = FindOption(arg);
         if (!spec) {
             error = "unknown option '" + args[i] + "'";
             return std::nullopt;
