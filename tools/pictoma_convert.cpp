@@ -13,12 +13,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // A module of the converter's services, loaded on first use: beside the program in a build tree,
-// or where the install rules put it. Its entry point fills in the services it provides. Null,
-// with `why` set, when it cannot be loaded. Linux-only (dlopen, /proc).
-const pictoma::ConvertServices* LoadModule(const char* file, const char* entryName,
-                                           pictoma::ConvertServices& services, bool& tried,
-                                           std::string& failure, std::string& why) {
-    if (!tried) {
+// or where the install rules put it. Its entry point fills in the services it provides.
+// Linux-only (dlopen, /proc).
+struct Module {
+    const char* file;
+    const char* entryName;
+    pictoma::ConvertServices services;
+    std::string failure;  // why it could not be loaded
+    bool tried = false;
+
+    const pictoma::ConvertServices& Load() {
+        if (tried) return services;
         tried = true;
         std::error_code ec;
         const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -36,52 +41,36 @@ const pictoma::ConvertServices* LoadModule(const char* file, const char* entryNa
             else
                 failure = std::string(file) + " has no entry point";
         }
+        return services;
     }
-    why = failure;
-    return &services;
-}
+};
 
 // The Qt decoder module: every picture format Qt's readers know.
-const pictoma::ConvertServices* LoadDecoder(std::string& why) {
-    static pictoma::ConvertServices services;
-    static std::string failure;
-    static bool tried = false;
-    LoadModule("pictoma-decode.so", "pictoma_convert_services", services, tried, failure, why);
-    return services.decode ? &services : nullptr;
-}
-
+Module decoder{"pictoma-decode.so", "pictoma_convert_services", {}, {}};
 // The direct decoders' module: PNG, JPEG, GIF, WebP and TIFF without Qt.
-const pictoma::ConvertServices* LoadDirect(std::string& why) {
-    static pictoma::ConvertServices services;
-    static std::string failure;
-    static bool tried = false;
-    LoadModule("pictoma-direct.so", "pictoma_direct_services", services, tried, failure, why);
-    return services.importDirect ? &services : nullptr;
-}
+Module direct{"pictoma-direct.so", "pictoma_direct_services", {}, {}};
 
 pictoma::ConvertServices LazyServices() {
     pictoma::ConvertServices lazy;
     lazy.decode = [](const std::string& name, const std::vector<std::uint8_t>* bytes,
                      std::string& error, const pictoma::ConvertServices::SizeCheck& check)
         -> std::shared_ptr<const pictoma::PictureSource> {
-        std::string why;
-        const pictoma::ConvertServices* s = LoadDecoder(why);
-        if (!s) {
-            error = name +
-                    ": cannot read this picture (the picture decoder could not be loaded: " + why +
-                    ")";
+        const pictoma::ConvertServices& s = decoder.Load();
+        if (!s.decode) {
+            error = name + ": cannot read this picture (the picture decoder could not be loaded: " +
+                    decoder.failure + ")";
             return nullptr;
         }
-        return s->decode(name, bytes, error, check);
+        return s.decode(name, bytes, error, check);
     };
     lazy.importDirect = [](const pictoma::EncodedInput& input,
                            const pictoma::DirectOptions& options,
                            const pictoma::ImportOptions& importOptions,
                            const pictoma::ConvertServices::SizeCheck& check) {
         // Without the module, every picture goes the Qt road.
-        std::string why;
-        const pictoma::ConvertServices* s = LoadDirect(why);
-        return s ? s->importDirect(input, options, importOptions, check) : pictoma::DirectImport{};
+        const pictoma::ConvertServices& s = direct.Load();
+        return s.importDirect ? s.importDirect(input, options, importOptions, check)
+                              : pictoma::DirectImport{};
     };
     return lazy;
 }

@@ -87,9 +87,7 @@ const Picture* CBmpPreview::Pixels() const {
 }
 
 void CBmpPreview::OnUpdateArea(const Rect& area) {
-    const Rect first = PixelArea(area.left, area.top);
-    const Rect last = PixelArea(area.right - 1, area.bottom - 1);
-    InvalidateRect({first.left, first.top, last.right, last.bottom}, false);
+    InvalidateRect(AreaOfPixels(area, [this](int x, int y) { return PixelArea(x, y); }), false);
 }
 
 void CBmpPreview::OnInitialUpdate() {
