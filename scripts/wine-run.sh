@@ -19,7 +19,12 @@ if [ ! -f "$WINEPREFIX/pictoma-prepared" ]; then
     flock 9
     if [ ! -f "$WINEPREFIX/pictoma-prepared" ]; then
         "$wine" wineboot --init >/dev/null 2>&1
-        fontdir='Z:\usr\share\fonts\truetype\dejavu'
+        # One folder with the DejaVu fonts and the Chinese ones of the framework's texts.
+        mkdir -p "$WINEPREFIX/pictoma-fonts"
+        for font in /usr/share/fonts/truetype/dejavu/*.ttf /usr/share/fonts/truetype/wqy/*; do
+            [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/pictoma-fonts/"
+        done
+        fontdir="Z:$(printf '%s' "$WINEPREFIX/pictoma-fonts" | tr / '\\')"
         "$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
         "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$fontdir" /f >/dev/null 2>&1
         /usr/lib/wine/wineserver -w
