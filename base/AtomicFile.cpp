@@ -15,6 +15,14 @@
 
 #include <optional>
 #include <random>
+#else
+#include <windows.h>
+
+#include <algorithm>
+
+#include <iterator>
+#include <random>
+#include "InputFile.h"
 #endif
 
 namespace pictoma {
@@ -241,29 +249,172 @@ std::string WriteFileAtomically(const std::string& path, const Producer& produce
 
 #else
 
+namespace {
+
+// The system's text for a Windows error code, without its line break.
+std::string SystemMessage(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string msg;
+    if (n > 0 && text) {
+        std::wstring w(text, n);
+        while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L' '))
+            w.pop_back();
+        const std::u8string u8 = fs::path(w).u8string();
+        msg.assign(u8.begin(), u8.end());
+    }
+    if (text) ::LocalFree(text);
+    if (msg.empty()) msg = "error " + std::to_string(code);
+    return msg;
+}
+
+std::string WinFailure(const std::string& path, std::string_view what, DWORD code) {
+    std::string msg = "Cannot write \"" + path + "\": ";
+    msg += what;
+    if (code != 0) msg += ": " + SystemMessage(code);
+    return msg;
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : m_h(h) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return m_h; }
+    bool valid() const { return m_h != INVALID_HANDLE_VALUE; }
+    // Closes now and reports whether the close succeeded.
+    bool Close() {
+        const HANDLE h = m_h;
+        m_h = INVALID_HANDLE_VALUE;
+        return h == INVALID_HANDLE_VALUE || ::CloseHandle(h) != 0;
+    }
+
+private:
+    HANDLE m_h;
+};
+
+std::wstring RandomSuffix() {
+    static std::mt19937_64 rng(std::random_device{}() ^ std::uint64_t(::GetCurrentProcessId())
+                                                            << 32);
+    static constexpr wchar_t kChars[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::wstring s(6, L'x');
+    for (wchar_t& c : s)
+        c = kChars[rng() % (std::size(kChars) - 1)];
+    return s;
+}
+
+}  // namespace
+
+// Paths are UTF-8. The data goes to a new hidden file in the target's folder, written through to
+// the disk, which then replaces the target in one step: ReplaceFileW keeps the old file's
+// attributes and security; a new name is moved into place with MoveFileExW. A read-only target
+// is refused, as is a target another program holds open without sharing deletion; in every
+// failure the old file stays as it was and the temporary file is removed.
+// Writes into a device (NUL, CON, COM1, a named pipe) as it is: no temporary file, no rename.
+std::string WriteStraight(const std::string& path, const Producer& produce) {
+    Handle device(::CreateFileW(fs::u8path(path).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!device.valid()) return WinFailure(path, "cannot open it for writing", ::GetLastError());
+    DWORD failure = 0;
+    produce([&](std::string_view data) {
+        while (failure == 0 && !data.empty()) {
+            const DWORD chunk = DWORD(std::min<std::size_t>(data.size(), 1u << 30));
+            DWORD written = 0;
+            if (!::WriteFile(device.get(), data.data(), chunk, &written, nullptr) || written == 0)
+                failure = ::GetLastError() != 0 ? ::GetLastError() : ERROR_WRITE_FAULT;
+            data.remove_prefix(written);
+        }
+    });
+    if (failure != 0) return WinFailure(path, "writing failed", failure);
+    return {};
+}
+
 std::string WriteFileAtomically(const std::string& path, const Producer& produce) {
     if (path.empty()) return "Cannot write a file without a name";
-    fs::path target = fs::u8path(path);
-    fs::path tmp = target;
-    tmp += ".tmp";
-    std::FILE* f = _wfopen(tmp.c_str(), L"wb");
-    if (!f) return Failure(path, "cannot create a file in its folder", errno);
-    bool ok = true;
-    produce([&](std::string_view data) {
-        ok = ok && std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    });
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-        fs::remove(tmp);
-        return Failure(path, "writing failed", errno);
+    if (!NonRegularInputProblem(path).empty()) return WriteStraight(path, produce);
+    const fs::path target = fs::u8path(path);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Failure(path, "it is a folder", 0);
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+        return Failure(path, "it is read-only", 0);
+    if (exists) {
+        // Another program's handle that does not share deletion keeps the file from being
+        // replaced: found out before anything is written (a failed ReplaceFileW may leave a
+        // file of its own behind).
+        Handle probe(::CreateFileW(target.c_str(), DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.valid())
+            return WinFailure(path, "cannot replace it (is it open in another program?)",
+                              ::GetLastError());
     }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp);
-        return Failure(path, "cannot replace it", ec.value());
+
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = L".";
+    const std::wstring base = target.filename().wstring();
+    fs::path tmp;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    DWORD code = 0;
+    for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+        tmp = dir / (L"." + base + L"." + RandomSuffix() + L".tmp");
+        created = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_WRITE_THROUGH, nullptr);
+        code = ::GetLastError();
+        if (created == INVALID_HANDLE_VALUE && code != ERROR_FILE_EXISTS &&
+            code != ERROR_ALREADY_EXISTS)
+            break;
     }
-    return {};
+    Handle file(created);
+    if (!file.valid()) return WinFailure(path, "cannot create a file in its folder", code);
+    const auto fail = [&](std::string_view what, DWORD err) {
+        file.Close();
+        ::DeleteFileW(tmp.c_str());
+        return WinFailure(path, what, err);
+    };
+
+    DWORD failure = 0;
+    try {
+        produce([&](std::string_view data) {
+            while (failure == 0 && !data.empty()) {
+                const DWORD chunk = DWORD(std::min<std::size_t>(data.size(), 1u << 30));
+                DWORD written = 0;
+                if (!::WriteFile(file.get(), data.data(), chunk, &written, nullptr)) {
+                    failure = ::GetLastError();
+                    if (failure == 0) failure = ERROR_WRITE_FAULT;
+                    break;
+                }
+                data.remove_prefix(written);
+            }
+        });
+    } catch (...) {
+        fail("writing failed", 0);
+        throw;
+    }
+    if (failure != 0) return fail("writing failed", failure);
+    if (!::FlushFileBuffers(file.get())) return fail("writing failed", ::GetLastError());
+    if (!file.Close()) return fail("writing failed", ::GetLastError());
+
+    // Hidden while it was being written; a replaced file keeps the old one's attributes.
+    ::SetFileAttributesW(tmp.c_str(), exists ? attributes : FILE_ATTRIBUTE_NORMAL);
+    if (exists && ::ReplaceFileW(target.c_str(), tmp.c_str(), nullptr,
+                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return {};
+    // A new name, or a file system where ReplaceFileW cannot work: a plain replacing move.
+    if (::MoveFileExW(tmp.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    code = ::GetLastError();
+    ::DeleteFileW(tmp.c_str());
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED ||
+        code == ERROR_LOCK_VIOLATION || code == ERROR_UNABLE_TO_REMOVE_REPLACED)
+        return WinFailure(path, "cannot replace it (is it open in another program?)", code);
+    return WinFailure(path, "cannot replace it", code);
 }
 
 #endif

@@ -13,6 +13,10 @@
 #ifdef _WIN32
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
+
+#include "InputFile.h"
+#include "PathText.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +46,13 @@ LookupFileOpening DiskLookupFile::OpenWithReason(const std::string& path, std::u
         return std::move(opening);
     };
 #ifdef _WIN32
-    std::FILE* f = _wfsopen(std::filesystem::u8path(path).c_str(), L"rb", _SH_DENYRW);
+    // A folder cannot be opened at all, and a device name (CON, COM1) would be read as a stream:
+    // both are refused by name first.
+    const DWORD attributes = ::GetFileAttributesW(pictoma::PathFromText(path).c_str());
+    if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) ||
+        !pictoma::NonRegularInputProblem(path).empty())
+        return refuse(path + " is not a regular file");
+    std::FILE* f = _wfsopen(pictoma::PathFromText(path).c_str(), L"rb", _SH_DENYRW);
     if (!f) return refuse(path + ": " + std::strerror(errno));
     struct _stat64 st {};
     if (_fstat64(_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {

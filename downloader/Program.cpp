@@ -6,6 +6,7 @@
 
 #include "AtomicFile.h"
 #include "LookupFile.h"
+#include "PathText.h"
 #include "Protocol.h"
 #include "ProtocolLog.h"
 
@@ -186,7 +187,7 @@ SettingsPlace LocateSettings(const std::string& programDir, const std::string& c
     SettingsPlace place;
 #ifdef _WIN32
     (void)configHome;
-    place.file = (fs::u8path(programDir) / kSettingsFileName).u8string();
+    place.file = pictoma::TextFromPath(pictoma::PathFromText(programDir) / kSettingsFileName);
 #else
     // Never beside an installed program: a folder every user shares, which root could write.
     place.file = (fs::path(configHome) / "vantrel" / kUserSettingsFileName).string();
@@ -215,7 +216,7 @@ namespace {
 
 // The lines of a key=value file; empty when it cannot be read.
 std::vector<std::string> ReadLines(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(pictoma::PathFromText(path), std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -252,12 +253,12 @@ void WriteSetting(const std::string& path, std::string_view key, std::string_vie
     }
     if (!set) content += std::string(key) + "=" + std::string(value) + "\n";
     std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    fs::create_directories(pictoma::PathFromText(path).parent_path(), ec);
     pictoma::WriteFileAtomically(path, content);
 }
 
 std::optional<std::string> ReadSettings(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(pictoma::PathFromText(path), std::ios::binary);
     if (!in) return std::nullopt;
     std::string content(kMaxSettingsLength, '\0');
     in.read(content.data(), std::streamsize(content.size()));
@@ -268,7 +269,7 @@ std::optional<std::string> ReadSettings(const std::string& path) {
 
 void WriteSettings(const std::string& path, std::string_view directory) {
     std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    fs::create_directories(pictoma::PathFromText(path).parent_path(), ec);
     pictoma::WriteFileAtomically(path, directory);
 }
 

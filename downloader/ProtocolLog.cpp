@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PathText.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,7 +68,7 @@ void ProtocolLog::Line(char mark, std::string_view text) {
 LogFileOpening OpenLogFile(const std::string& path) {
     LogFileOpening opening;
 #ifdef _WIN32
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = pictoma::OpenFile(path, "wb");
 #else
     std::FILE* f = nullptr;
     // O_NONBLOCK so that a FIFO without a reader fails at once instead of hanging the program.

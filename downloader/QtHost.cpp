@@ -14,14 +14,20 @@
 #include "Console.h"
 #include "ProgressDlg.h"
 #include "Protocol.h"
+#include "QtPathText.h"
 #include "QtSerialPort.h"
 
 namespace vantrel {
 
 namespace {
 
+// Texts and paths held as std::string: the local encoding on Linux, UTF-8 on Windows.
 QString FromLocal(std::string_view s) {
+#ifdef _WIN32
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+#else
     return QString::fromLocal8Bit(s.data(), qsizetype(s.size()));
+#endif
 }
 
 QMessageBox::Icon BoxIcon(MsgIcon icon) {
@@ -170,7 +176,7 @@ std::optional<std::string> QtHost::ChooseFile(const std::string& initialDir) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    return pictoma::PathTextFromQt(dialog.selectedFiles().front());
 }
 
 std::optional<LinkSettings> QtHost::AskLinkSettings(const LinkSettings& link) {

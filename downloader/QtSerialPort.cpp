@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "PortDevice.h"
+#include "QtPathText.h"
 
 #ifndef _WIN32
 #include <grp.h>
@@ -32,7 +33,7 @@ namespace vantrel {
 namespace {
 
 std::string Local(const QString& s) {
-    return QFile::encodeName(s).toStdString();
+    return pictoma::PathTextFromQt(s);
 }
 
 #ifndef _WIN32
@@ -158,7 +159,7 @@ std::unique_ptr<QtSerialPort> QtSerialPort::Open(const QString& device) {
 
 QtPortOpening QtSerialPort::OpenWithReason(const QString& device) {
     QtPortOpening opening;
-    opening.failure.device = QFile::encodeName(device).toStdString();
+    opening.failure.device = pictoma::PathTextFromQt(device);
     std::unique_ptr<QtSerialPort> self(new QtSerialPort);
     QSerialPort& port = self->port_;
     port.setPortName(device);
@@ -285,7 +286,7 @@ bool QtSerialPort::Failed() const {
 
 std::unique_ptr<SerialPort> QtPortOpener::Open(std::string_view name) {
     QtPortOpening opening =
-        QtSerialPort::OpenWithReason(QFile::decodeName(DeviceForPort(name).c_str()));
+        QtSerialPort::OpenWithReason(pictoma::QtFromPathText(DeviceForPort(name)));
     failure_ = opening.failure;
     return std::move(opening.port);
 }

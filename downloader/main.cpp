@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
 #include "Console.h"
 #include "PortDevice.h"
 #include "Program.h"
 #include "ProtocolLog.h"
 #include "QtHost.h"
+#include "QtPathText.h"
 #include "QtSerialPort.h"
 #include "SteadyClock.h"
 
@@ -41,7 +43,7 @@ bool StderrIsTerminal() {
 
 int main(int argc, char** argv) {
     using namespace vantrel;
-    const ProgramOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const ProgramOptions options = ParseOptions(pictoma::ProgramArguments(argc, argv));
     if (!options.error.empty()) {
         std::cerr << "vantrel: " << options.error << '\n' << Usage();
         return kExitBadFile;
@@ -113,16 +115,14 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(LookupIcon());
     // SIGINT and SIGTERM cancel as the Cancel button does, in the dialogs as well.
     CatchCancelSignals();
-    const std::string programDir =
-        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    const std::string programDir = pictoma::PathTextFromQt(QCoreApplication::applicationDirPath());
     // $XDG_CONFIG_HOME, else ~/.config.
-    const std::string configHome =
-        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-            .toStdString();
+    const std::string configHome = pictoma::PathTextFromQt(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 #ifdef _WIN32
     const std::string initialDir = programDir;
 #else
-    const std::string initialDir = QFile::encodeName(QDir::homePath()).toStdString();
+    const std::string initialDir = pictoma::PathTextFromQt(QDir::homePath());
 #endif
     const SettingsPlace settings = LocateSettings(programDir, configHome);
     QtHost host(settings);

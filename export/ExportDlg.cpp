@@ -20,6 +20,7 @@
 #include "IconSource.h"
 #include "IntFieldQt.h"
 #include "MessageBoxQt.h"
+#include "QtPathText.h"
 #include "SaveFileDialogQt.h"
 #include "ScreenPreview.h"
 
@@ -218,7 +219,7 @@ void CExportDlg::OnCopy() {
 void CExportDlg::OnSave() {
     const std::optional<QString> path = m_askSavePath(this);
     if (!path || path->isEmpty()) return;
-    const std::string error = WriteFileAtomically(QFile::encodeName(*path).toStdString(), m_text);
+    const std::string error = WriteFileAtomically(PathTextFromQt(*path), m_text);
     if (!error.empty())
         m_messages->Message(error, MsgIcon::Warning, MsgButtons::Ok);
     else

@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "InputFile.h"
+#include "PathText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,7 +84,7 @@ bool DocumentBase::OnOpenDocument(const std::string& path) {
         return false;
     } else {
         errno = 0;
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(PathFromText(path), std::ios::binary);
         if (in) {
             Serialize(in);
             m_bModified = false;
@@ -108,7 +109,7 @@ void DocumentBase::UpdateArea(const Rect& area) {
 
 std::string DocumentBase::GetTitle() const {
     if (m_strPathName.empty()) return kUntitledTitle;
-    return std::filesystem::path(m_strPathName).filename().string();
+    return TextFromPath(PathFromText(m_strPathName).filename());
 }
 
 std::vector<CommandTarget*> CommandRouter::Route() const {

@@ -6,12 +6,15 @@
 #include <limits>
 
 #include "InputFile.h"
+#include "PathText.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace pictoma {
@@ -37,8 +40,15 @@ std::string BmpFile::Open(const std::string& path) {
         return "Cannot open \"" + path + "\": " + std::strerror(err);
     }
 #else
-    m_fp = std::fopen(path.c_str(), "rb");
+    if (std::string problem = NonRegularInputProblem(path); !problem.empty()) return problem;
+    m_fp = OpenFile(path, "rb");
     if (!m_fp) return "Cannot open \"" + path + "\": " + std::strerror(errno);
+    struct _stat64 st {};
+    if (::_fstat64(::_fileno(m_fp), &st) != 0 || !(st.st_mode & _S_IFREG)) {
+        Close();
+        return NotRegularFileText(path);
+    }
+    m_fileSize = std::uint64_t(st.st_size);
 #endif
     // Our own buffer is the only one: fread then goes straight from the kernel into it.
     std::setvbuf(m_fp, nullptr, _IONBF, 0);
@@ -105,12 +115,12 @@ std::size_t BmpFile::Fill(std::uint64_t start) {
         filled += std::size_t(r);
     }
 #else
-    // A position beyond what fseek can express is beyond any real file: nothing is there.
-    if (start > std::uint64_t(std::numeric_limits<long>::max()) ||
-        std::fseek(m_fp, long(start), SEEK_SET) != 0)
+    // At most what the file held when it was opened; a 64-bit seek, since long is 32 bits here.
+    if (start >= m_fileSize || ::_fseeki64(m_fp, static_cast<long long>(start), SEEK_SET) != 0)
         return 0;
-    while (filled < kBufferSize) {
-        const std::size_t r = std::fread(m_buf.get() + filled, 1, kBufferSize - filled, m_fp);
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(kBufferSize, m_fileSize - start));
+    while (filled < want) {
+        const std::size_t r = std::fread(m_buf.get() + filled, 1, want - filled, m_fp);
         if (r == 0) break;  // end of file, or a read error: both end the reading
         filled += r;
     }

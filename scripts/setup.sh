@@ -6,6 +6,10 @@
 # fonts-wqy-microhei draws the Chinese framework texts; python3-pil is the independent decoder the
 # tests compare the bitmap reader with. dpkg-dev (dpkg-shlibdeps), man-db, desktop-file-utils,
 # appstream and lintian build and check the Debian package.
+# The Windows build: the MinGW-w64 cross compiler, its zlib, Wine to run the programs and tests,
+# Xvfb for the editor's real window, zip/unzip for the portable package; and a deb-src entry, so
+# that scripts/build-qt-windows.sh can fetch Qt's sources with apt-get source (written by copying
+# the machine's own Debian entry with "Types: deb-src"; nothing else in /etc/apt is touched).
 set -euo pipefail
 
 packages=(
@@ -18,16 +22,37 @@ packages=(
     fonts-wqy-microhei
     python3-pil
     dpkg-dev binutils gzip man-db desktop-file-utils appstream lintian
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 xz-utils zip unzip
 )
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
+
+# A deb-src entry for Debian's own archive, unless one is there already.
+sources_written=0
+if ! grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
+    /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    debian_entry="$(grep -lsE 'debian-archive-keyring|/debian' /etc/apt/sources.list.d/*.sources |
+        head -n 1 || true)"
+    if [ -n "$debian_entry" ]; then
+        sed -E 's/^Types:.*$/Types: deb-src/' "$debian_entry" |
+            $SUDO tee /etc/apt/sources.list.d/pictoma-deb-src.sources >/dev/null
+        sources_written=1
+    elif [ -f /etc/apt/sources.list ] && grep -qE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list; then
+        sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' /etc/apt/sources.list |
+            $SUDO tee /etc/apt/sources.list.d/pictoma-deb-src.list >/dev/null
+        sources_written=1
+    else
+        echo "setup: no Debian entry in /etc/apt to copy as deb-src; Qt for Windows needs one" >&2
+    fi
+fi
+
+[ ${#missing[@]} -eq 0 ] && [ "$sources_written" -eq 0 ] && exit 0
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

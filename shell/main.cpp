@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include "PictomaApp.h"
 #include "ShellIcons.h"
@@ -43,5 +45,16 @@ int main(int argc, char** argv) {
 
     pictoma::CPictomaApp theApp;
     if (!theApp.InitInstance(arguments)) return 1;
+    // --exit-when-shown: prints the title of each window once shown, then quits (a smoke test
+    // that the program starts and opens the file it was given, on any platform).
+    if (arguments.contains(QStringLiteral("--exit-when-shown"))) {
+        QTimer::singleShot(0, &app, [] {
+            for (const QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible()) std::printf("%s\n", w->windowTitle().toUtf8().constData());
+            }
+            std::fflush(stdout);
+            QApplication::quit();
+        });
+    }
     return app.exec();
 }

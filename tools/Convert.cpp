@@ -15,6 +15,7 @@
 #include "Decoders.h"
 #include "IconSource.h"
 #include "InputFile.h"
+#include "PathText.h"
 #include "PngStream.h"
 #include "Resize.h"
 #include "ScreenLayout.h"
@@ -276,7 +277,7 @@ struct Job {
 // message naming the file, when it cannot be read.
 bool ReadHead(const std::string& path, std::vector<std::uint8_t>& data, std::size_t limit,
               std::ostream& err) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(PathFromText(path), std::ios::binary);
     if (!file) {
         err << kProgram << ": Cannot open \"" << path << "\": " << std::strerror(errno) << '\n';
         return false;
@@ -357,7 +358,7 @@ std::variant<Picture, Stop> ReadSource(const ConvertOptions& o, const Job& job,
 // it is longer than any picture's text can be.
 std::variant<Picture, Stop> ReadSourceFile(const ConvertOptions& o, const Job& job,
                                            std::ostream& err) {
-    std::ifstream file(job.input, std::ios::binary);
+    std::ifstream file(PathFromText(job.input), std::ios::binary);
     if (!file) {
         err << kProgram << ": Cannot open \"" << job.input << "\": " << std::strerror(errno)
             << '\n';
@@ -624,11 +625,11 @@ int ConvertOne(const ConvertOptions& o, const Job& job, std::istream& in, std::o
 // DIR/<input name without its extension>.txt (.pbm, .png).
 std::string OutputInFolder(const ConvertOptions& o, const std::string& input) {
     const std::string stem =
-        input == "-" ? std::string("stdin") : std::filesystem::path(input).stem().string();
+        input == "-" ? std::string("stdin") : TextFromPath(PathFromText(input).stem());
     const char* ext = o.form == OutputForm::Pbm   ? ".pbm"
                       : o.form == OutputForm::Png ? ".png"
                                                   : ".txt";
-    return (std::filesystem::path(o.outputDir) / (stem + ext)).string();
+    return TextFromPath(PathFromText(o.outputDir) / PathFromText(stem + ext));
 }
 
 }  // namespace

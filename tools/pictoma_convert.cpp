@@ -1,14 +1,44 @@
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "Arguments.h"
 #include "Convert.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#ifdef PICTOMA_CONVERT_STATIC_QT
+#include "ConvertQt.h"
+#endif
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+
+// The Qt decoding is linked in: a static program starts as fast with it as without.
+pictoma::ConvertServices LazyServices() {
+#ifdef PICTOMA_CONVERT_STATIC_QT
+    return pictoma::QtConvertServices();
+#else
+    pictoma::ConvertServices none;
+    none.decode = [](const std::string& name, const std::vector<std::uint8_t>*, std::string& error,
+                     const pictoma::ConvertServices::SizeCheck&)
+        -> std::shared_ptr<const pictoma::PictureSource> {
+        error = name + ": cannot read this picture (built without the picture decoder)";
+        return nullptr;
+    };
+    return none;
+#endif
+}
+
+#else
 
 namespace fs = std::filesystem;
 
@@ -75,10 +105,18 @@ pictoma::ConvertServices LazyServices() {
     return lazy;
 }
 
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = pictoma::ProgramArguments(argc, argv);
+#ifdef _WIN32
+    // Bitmaps and PNG files pass through the standard streams byte for byte: no CR added before
+    // each LF, no end at a Ctrl+Z.
+    ::_setmode(::_fileno(stdin), _O_BINARY);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
     std::ios::sync_with_stdio(false);
     return pictoma::RunConvert(args, std::cin, std::cout, std::cerr, LazyServices());
 }

@@ -19,7 +19,9 @@
 #include "PortDevice.h"
 #include "ProgressDlg.h"
 #include "Protocol.h"
+#ifndef _WIN32
 #include "PtyTerminal.h"
+#endif
 #include "QtHost.h"
 #include "QtSerialPort.h"
 #include "SteadyClock.h"
@@ -220,6 +222,8 @@ TEST(ProgressDlgTest, CancelEscapeAndCloseBoxAskOnceAndLeaveTheWindowToTheAttemp
 
 // The window during a real wait for the terminal: it shows at once with the status, and a
 // click on Cancel while the handshake goes unanswered ends the attempt after that handshake.
+// POSIX-only: a pseudo-terminal.
+#ifndef _WIN32
 TEST(ProgressDlgTest, CancelIsTakenWhileTheTerminalIsWaitedFor) {
     fake::PtyTerminal terminal;
     terminal.Start([](int, const std::string&, bool) { return std::string(); });
@@ -251,6 +255,7 @@ TEST(ProgressDlgTest, CancelIsTakenWhileTheTerminalIsWaitedFor) {
     EXPECT_EQ(host.Progress(), nullptr);      // the window went with the attempt
     EXPECT_TRUE(user.shown.empty());
 }
+#endif
 
 TEST(FileDialogTest, LookupFilterMatchesTxtInAnyCaseAndAllFilesEverything) {
     const QStringList filters = LookupFileFilters();

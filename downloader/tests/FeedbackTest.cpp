@@ -602,14 +602,16 @@ TEST(ProtocolLogTest, LogFileIsWrittenAsItGoesAndAFifoWithoutReaderFailsAtOnce) 
     const fs::path dir = fs::temp_directory_path() / ("vantrel-log-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     FakeClock clock;
-    LogFileOpening opening = OpenLogFile((dir / "run.log").string());
-    ASSERT_TRUE(opening.writer);
-    ProtocolLog log(clock, std::move(opening.writer));
-    log.Note("first");
-    std::ifstream in(dir / "run.log");
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, "    0.000 ! first");  // there before the log is closed
+    {
+        LogFileOpening opening = OpenLogFile((dir / "run.log").string());
+        ASSERT_TRUE(opening.writer);
+        ProtocolLog log(clock, std::move(opening.writer));
+        log.Note("first");
+        std::ifstream in(dir / "run.log");
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "    0.000 ! first");  // there before the log is closed
+    }                                          // closed, so that Windows lets the folder be removed
 
     EXPECT_EQ(OpenLogFile((dir / "none" / "run.log").string()).reason,
               (dir / "none" / "run.log").string() + ": No such file or directory");

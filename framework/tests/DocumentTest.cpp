@@ -91,7 +91,7 @@ TEST(DocumentViews, ViewAndDocumentDetachOnDestruction) {
 
 TEST(DocumentOpen, ReadsTheFileRenamesAndGivesInitialUpdates) {
     const auto path = std::filesystem::temp_directory_path() / "framework_doc_open.txt";
-    std::ofstream(path) << "hello\n";
+    std::ofstream(path, std::ios::binary) << "hello\n";
     std::vector<std::string> log;
     RecordingSink sink;
     CountingDoc doc(&sink);
@@ -133,13 +133,21 @@ TEST(DocumentOpen, UnreadableFileIsReportedByNameAndChangesNothing) {
     EXPECT_EQ(doc.GetPathName(), "before.bmp");
     EXPECT_TRUE(log.empty());
 
-    // A FIFO would block the window until some writer came along: refused at once.
+    // A FIFO (on Windows the console device) would block the window until some writer came
+    // along: refused at once.
+#ifndef _WIN32
     const auto fifo = dir / ("framework_doc_fifo_" + std::to_string(::getpid()));
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(doc.OpenDocument(fifo.string()));
+    const std::string device = fifo.string();
+#else
+    const std::string device = "CON";
+#endif
+    EXPECT_FALSE(doc.OpenDocument(device));
+#ifndef _WIN32
     std::filesystem::remove(fifo);
+#endif
     ASSERT_EQ(sink.shown.size(), 3u);
-    EXPECT_EQ(sink.shown.back().text, fifo.string() + " is not a regular file");
+    EXPECT_EQ(sink.shown.back().text, device + " is not a regular file");
     EXPECT_EQ(doc.GetPathName(), "before.bmp");
 }
 

@@ -571,6 +571,8 @@ TEST(Decode, AnSvgNeverReadsAnotherFile) {
 // A reference to a FIFO (by its absolute path, so that any road that follows it blocks), which
 // blocks whoever opens it until a writer comes: the import returns at once. Should it hang, the
 // FIFO is opened for writing after a minute to set it free.
+// POSIX-only: a FIFO.
+#ifndef _WIN32
 TEST(Decode, AnSvgNamingAFifoDoesNotHang) {
     MakeSvgApplication();
     QTemporaryDir dir;
@@ -590,6 +592,7 @@ TEST(Decode, AnSvgNamingAFifoDoesNotHang) {
     }
     EXPECT_EQ(run.get(), Picture(16, 8));
 }
+#endif
 
 // Embedded images count toward the decode limit by the size their headers declare, before any
 // is decoded: one alone, or all together, past it refuse the SVG. A compressed SVG that inflates

@@ -460,6 +460,8 @@ TEST_F(PictomaAppTest, AnImportIsPreparedOnceForTheDialogAndTheDocument) {
     EXPECT_EQ(source->rowsAsked, 1);
 }
 
+// POSIX-only: a FIFO.
+#ifndef _WIN32
 TEST_F(PictomaAppTest, AFifoIsNeverOpenedForImport) {
     const QString fifo = m_filesDir.filePath(QStringLiteral("pipe.png"));
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
@@ -469,6 +471,7 @@ TEST_F(PictomaAppTest, AFifoIsNeverOpenedForImport) {
     EXPECT_FALSE(app.ImportFile(fifo));  // would wait for a writer forever if opened
     EXPECT_EQ(m_message, fifo + " is not a regular file");
 }
+#endif
 
 // An SVG that names a picture beside it imports without it, and the editor says so once, after
 // the import.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -55,8 +57,14 @@ TEST(RecentFileList, LongPathsKeepTheRootAndTheTrailingFolders) {
         {"/home/someone/图片/终端/标志.bmp", "/home/someone/图片/终端/标志.bmp"},  // 26 characters
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RecentFileList::DisplayName(c.path, "/elsewhere"), c.shown) << c.path;
-        EXPECT_EQ(RecentFileList::DisplayName(c.path, ""), c.shown) << c.path;
+        std::string shown = c.shown;
+#ifdef _WIN32
+        // A shortened name is put together with Windows' own separator.
+        if (shown.find("...") != std::string::npos)
+            std::replace(shown.begin(), shown.end(), '/', '\\');
+#endif
+        EXPECT_EQ(RecentFileList::DisplayName(c.path, "/elsewhere"), shown) << c.path;
+        EXPECT_EQ(RecentFileList::DisplayName(c.path, ""), shown) << c.path;
     }
 }
 

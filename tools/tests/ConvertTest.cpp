@@ -208,15 +208,23 @@ TEST(Convert, StandardInputAndOutputByDash) {
 }
 
 TEST(Convert, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+#ifndef _WIN32
     const fs::path dir =
         fs::path(::testing::TempDir()) / ("convert_fifo_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path fifo = dir / "pipe.bmp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const Outcome r = Convert({fifo.string()});  // would wait for a writer forever if opened
+    const std::string device = fifo.string();
+#else
+    // Windows' device names: the console would wait for typing, as a FIFO waits for a writer.
+    const std::string device = "CON";
+#endif
+    const Outcome r = Convert({device});  // would wait forever if opened
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "pictoma-convert: " + fifo.string() + " is not a regular file\n");
+    EXPECT_EQ(r.err, "pictoma-convert: " + device + " is not a regular file\n");
+#ifndef _WIN32
     fs::remove_all(dir);
+#endif
 }
 
 TEST(Convert, ATextFormRefusesAHugePictureFromItsHeader) {
