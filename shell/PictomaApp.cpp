@@ -300,7 +300,7 @@ bool CPictomaApp::ImportFile(const QString& path, std::optional<ImportOptions> o
     }
     if (!ImportSourceInto(source, fullPath, options)) return false;
     AddRecentFile(fullPath);
-    KeepImportOptions(fullPath, m_doc.LastImportOptions());
+    if (const ImportOptions* kept = m_doc.ImportedOptions()) KeepImportOptions(fullPath, *kept);
     return true;
 }
 
