@@ -407,8 +407,7 @@ bool CPictomaDoc::DrawPixels(Edit edit, const std::vector<PixelPoint>& pixels, b
         byte = pictoma::SetBit(byte, mono::BitOf(p.x), black);
         const Rect pixel{p.x, p.y, p.x + 1, p.y + 1};
         area = area ? Rect{std::min(area->left, pixel.left), std::min(area->top, pixel.top),
-                           std::max(area->right, pixel.right),
-                           std::max(area->bottom, pixel.bottom)}
+                           std::max(area->right, pixel.right), std::max(area->bottom, pixel.bottom)}
                     : pixel;
     }
     if (!area) return false;
@@ -451,9 +450,8 @@ void CPictomaDoc::OnFileExport() {
     // A picture read from source text goes back where its text put it; any other starts centred.
     const Picture& picture = GetPicture();
     const auto* text = std::get_if<TextSource>(&Origin());
-    const ScreenPosition at = text && text->position
-                                  ? *text->position
-                                  : CentredPosition(picture.width, picture.height);
+    const ScreenPosition at =
+        text && text->position ? *text->position : CentredPosition(picture.width, picture.height);
     if (m_host.ShowExport({picture, at.x, at.y})) m_history.MarkSaved();
 }
 
@@ -462,20 +460,22 @@ void CPictomaDoc::OnFileSave() {
 }
 
 bool CPictomaDoc::DoFileSave() {
+    const std::vector<const OutputFormInfo*> forms = SaveForms();
     SaveDialogSettings settings;
-    settings.defaultExtension = "txt";
+    settings.defaultExtension = std::string(forms.front()->extension);
     settings.hideReadOnly = true;
     settings.confirmOverwrite = true;
-    settings.filters = {{kSaveFilterC, kSaveFilterPattern}, {kSaveFilterBasic, kSaveFilterPattern}};
+    for (const OutputFormInfo* form : forms)
+        settings.filters.push_back(
+            {std::string(form->saveFilter), "*." + std::string(form->extension)});
     settings.selectedFilter = 1;
 
     if (RefuseTooLarge()) return false;
     const std::optional<SaveChoice> choice = m_host.AskSaveFile(settings);
     if (!choice) return false;
     // The entry chosen in the dialog picks the form; the file name's extension plays no part.
-    if (choice->filterIndex == 1) return SaveAsC(choice->path);
-    if (choice->filterIndex == 2) return SaveAsBasic(choice->path);
-    return false;
+    if (choice->filterIndex < 1 || std::size_t(choice->filterIndex) > forms.size()) return false;
+    return SaveAs(forms[std::size_t(choice->filterIndex) - 1]->form, choice->path);
 }
 
 bool CPictomaDoc::WriteText(const std::string& path, const std::string& text) {
@@ -489,11 +489,17 @@ bool CPictomaDoc::WriteText(const std::string& path, const std::string& text) {
 }
 
 bool CPictomaDoc::SaveAsC(const std::string& path) {
-    return WriteText(path, MakeSaveTextC(GetPicture()));
+    return SaveAs(OutputForm::C, path);
 }
 
 bool CPictomaDoc::SaveAsBasic(const std::string& path) {
-    return WriteText(path, MakeSaveTextBasic(GetPicture()));
+    return SaveAs(OutputForm::Basic, path);
+}
+
+bool CPictomaDoc::SaveAs(OutputForm form, const std::string& path) {
+    const Picture& picture = GetPicture();
+    return WriteText(path,
+                     InfoOf(form).text(picture, CentredPosition(picture.width, picture.height)));
 }
 
 }  // namespace pictoma

@@ -14,6 +14,7 @@
 #include "DocumentHost.h"
 #include "Drawing.h"
 #include "ImportSession.h"
+#include "OutputForms.h"
 #include "SourceRows.h"
 #include "UndoHistory.h"
 
@@ -25,11 +26,6 @@ inline constexpr const char* kMsgChangesWillBeLost = "All the change will lose,\
 // The question before unsaved changes would be dropped (New, Open, a recent file, a drop, Exit).
 inline constexpr const char* kMsgSaveChanges =
     "The picture has changes that were not saved. Save them first?";
-
-// The save dialog's filter entries: entry 1 writes the C form, entry 2 the BASIC form.
-inline constexpr const char* kSaveFilterC = "C语言格式(*.txt)";
-inline constexpr const char* kSaveFilterBasic = "Basic格式(*.txt)";
-inline constexpr const char* kSaveFilterPattern = "*.txt";
 
 // The size New offers, and the blank picture of the program's first New.
 constexpr int kNewPictureSide = 64;
@@ -176,6 +172,8 @@ public:
     // when it could not be written (an existing file is then left as it was).
     bool SaveAsC(const std::string& path);
     bool SaveAsBasic(const std::string& path);
+    // The same in any of the Save forms.
+    bool SaveAs(OutputForm form, const std::string& path);
 
     // Update rules.
     void OnUpdateThresholdIncrease(CommandUi& ui);

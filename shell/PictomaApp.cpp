@@ -26,6 +26,7 @@
 #include "ImportSession.h"
 #include "InputFile.h"
 #include "MainFrame.h"
+#include "OutputForms.h"
 #include "ShellResources.h"
 #include "SourceReader.h"
 
@@ -394,7 +395,8 @@ std::optional<QString> CPictomaApp::AskOpenFileWithDialog(QWidget* parent) {
     const QString pictures = ImportFileFilter().section(QStringLiteral(";;"), 0, 0);
     const QString filters = Utf8(shell::kOpenFilterBmp) + QStringLiteral(";;") +
                             Utf8(shell::kOpenFilterAll) + QStringLiteral(";;") +
-                            Utf8(shell::kOpenFilterSource) + QStringLiteral(";;") + pictures;
+                            QStringLiteral("Source text (%1)").arg(Utf8(kSourceTextPatterns)) +
+                            QStringLiteral(";;") + pictures;
     const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filters);
     if (path.isEmpty()) return std::nullopt;
     return path;
