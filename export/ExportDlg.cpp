@@ -22,16 +22,13 @@
 #include "MessageBoxQt.h"
 #include "OutputForms.h"
 #include "QtPathText.h"
+#include "QtText.h"
 #include "SaveFileDialogQt.h"
 #include "ScreenPreview.h"
 
 namespace pictoma {
 
 namespace {
-
-QString Latin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 void PutOnSystemClipboard(const QString& text) {
     QGuiApplication::clipboard()->setText(text);

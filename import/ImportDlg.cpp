@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "MonoRows.h"
+#include "ImportQt.h"
+#include "QtText.h"
 
 namespace pictoma {
 
@@ -22,10 +23,6 @@ const QString kGroup = QStringLiteral("Import/");
 
 QString SizeText(Size s) {
     return QStringLiteral("%1 \u00D7 %2").arg(s.width).arg(s.height);
-}
-
-QString Latin1(std::string_view s) {
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 std::string_view SizeModeName(SizeMode mode) {
@@ -57,13 +54,7 @@ CImportPreview::CImportPreview(QWidget* parent) : QWidget(parent) {
 void CImportPreview::SetPicture(Picture picture) {
     m_picture = std::move(picture);
     m_image = QImage();
-    if (m_picture.Consistent()) {
-        m_image = QImage(m_picture.width, m_picture.height, QImage::Format_Mono);
-        m_image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-        for (int y = 0; y < m_picture.height; ++y)
-            std::memcpy(m_image.scanLine(y), monorows::RowOf(m_picture, y),
-                        std::size_t(m_picture.BytesPerRow()));
-    }
+    if (m_picture.Consistent()) m_image = PictureImage(m_picture);
     update();
 }
 

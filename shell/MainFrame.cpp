@@ -28,6 +28,7 @@
 #include "BmpPreview.h"
 #include "PictomaDoc.h"
 #include "PictomaView.h"
+#include "QtText.h"
 #include "ShellIcons.h"
 #include "ShellResources.h"
 #include "ViewGeometry.h"
@@ -49,10 +50,6 @@ constexpr int kFrameWidth = 900;
 constexpr int kFrameHeight = 520;
 // How far one arrow key moves the splitter bar (with Ctrl: one pixel).
 constexpr int kSplitterKeyStep = 8;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Events after which the program counts as idle once they are handled: the rules are then asked
 // again, as the user may have changed what they answer (a selection, the mouse position).

@@ -27,16 +27,13 @@
 #include "InputFile.h"
 #include "MainFrame.h"
 #include "OutputForms.h"
+#include "QtText.h"
 #include "ShellResources.h"
 #include "SourceReader.h"
 
 namespace pictoma {
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QSettings StdProfile() {
     return QSettings(Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication));
