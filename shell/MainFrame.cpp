@@ -28,6 +28,7 @@
 #include "BmpPreview.h"
 #include "PictomaDoc.h"
 #include "PictomaView.h"
+#include "Profile.h"
 #include "QtText.h"
 #include "ShellIcons.h"
 #include "ShellResources.h"
@@ -196,12 +197,10 @@ void CMainFrame::CreateClient() {
     canvasPane->setBackgroundRole(QPalette::Base);
     m_canvas = new CPictomaView(m_doc);
     canvasPane->setWidget(m_canvas);
-    QSettings settings(Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication));
+    QSettings settings = shell::OpenProfile();
     m_canvas->SetCellSize(settings.value(Utf8(shell::kZoomSetting), geometry::CELL_SIZE).toInt());
-    m_canvas->SetZoomListener([](int cell) {
-        QSettings(Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication))
-            .setValue(Utf8(shell::kZoomSetting), cell);
-    });
+    m_canvas->SetZoomListener(
+        [](int cell) { shell::OpenProfile().setValue(Utf8(shell::kZoomSetting), cell); });
     m_splitter->addWidget(m_preview);
     m_splitter->addWidget(canvasPane);
     // Widening the window widens the canvas; the preview keeps its width.

@@ -27,19 +27,12 @@
 #include "InputFile.h"
 #include "MainFrame.h"
 #include "OutputForms.h"
+#include "Profile.h"
 #include "QtText.h"
 #include "ShellResources.h"
 #include "SourceReader.h"
 
 namespace pictoma {
-
-namespace {
-
-QSettings StdProfile() {
-    return QSettings(Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication));
-}
-
-}  // namespace
 
 CPictomaApp::CPictomaApp()
     : m_doc(m_host),
@@ -53,7 +46,7 @@ CPictomaApp::CPictomaApp()
       }),
       m_askImport([](std::shared_ptr<ImportSession> session,
                      QWidget* parent) -> std::optional<ImportOptions> {
-          QSettings settings;
+          QSettings settings = shell::OpenProfile();
           return CImportDlg::Run(std::move(session), settings, std::nullopt, parent);
       }) {
     AddCommand(cmd::kFileNew, &CPictomaApp::OnFileNew);
@@ -314,13 +307,13 @@ QString ImportOptionsGroup(const QString& fullPath) {
 }  // namespace
 
 std::optional<ImportOptions> CPictomaApp::KeptImportOptions(const QString& fullPath) const {
-    QSettings settings = StdProfile();
+    QSettings settings = shell::OpenProfile();
     return CImportDlg::Kept(settings, ImportOptionsGroup(fullPath));
 }
 
 void CPictomaApp::KeepImportOptions(const QString& fullPath,
                                     const std::optional<ImportOptions>& options) {
-    QSettings settings = StdProfile();
+    QSettings settings = shell::OpenProfile();
     const QString group = ImportOptionsGroup(fullPath);
     settings.remove(group.chopped(1));
     if (options) CImportDlg::Keep(settings, group, *options);
@@ -400,7 +393,7 @@ std::optional<QString> CPictomaApp::AskOpenFileWithDialog(QWidget* parent) {
 }
 
 void CPictomaApp::LoadStdProfileSettings() {
-    QSettings settings = StdProfile();
+    QSettings settings = shell::OpenProfile();
     settings.beginGroup(Utf8(shell::kRecentFileSection));
     std::vector<std::string> paths;
     for (int i = 1; i <= shell::kRecentFileCount; ++i)
@@ -410,7 +403,7 @@ void CPictomaApp::LoadStdProfileSettings() {
 }
 
 void CPictomaApp::SaveStdProfileSettings() const {
-    QSettings settings = StdProfile();
+    QSettings settings = shell::OpenProfile();
     settings.remove(Utf8(shell::kRecentFileSection));
     settings.beginGroup(Utf8(shell::kRecentFileSection));
     const std::vector<std::string>& files = m_recentFiles.Files();
