@@ -709,7 +709,19 @@ bool StartsLikeSourceText(std::string_view head) {
 
 InputKind ClassifyInput(std::string_view head) {
     if (head.empty()) return InputKind::Empty;
-    if (head.substr(0, 2) == "BM") return InputKind::Bitmap;
+    if (head.substr(0, 2) == "BM") {
+        const auto u32 = [head](std::size_t at) {
+            return std::uint32_t(std::uint8_t(head[at])) |
+                   std::uint32_t(std::uint8_t(head[at + 1])) << 8 |
+                   std::uint32_t(std::uint8_t(head[at + 2])) << 16 |
+                   std::uint32_t(std::uint8_t(head[at + 3])) << 24;
+        };
+        // The reader takes the 40-byte header (and longer ones) with uncompressed pixels.
+        constexpr std::size_t kInfoSize = 14, kCompression = 30;
+        if (head.size() >= kCompression + 4 && (u32(kInfoSize) < 40 || u32(kCompression) != 0))
+            return InputKind::BitmapForImport;
+        return InputKind::Bitmap;
+    }
     return StartsLikeSourceText(head) ? InputKind::SourceText : InputKind::Picture;
 }
 

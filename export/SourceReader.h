@@ -112,11 +112,14 @@ bool StartsLikeSourceText(std::string_view head);
 // by which the editor's Open, its recent files, a drop and its command line, and the converter
 // decide how to read an input.
 enum class InputKind {
-    Empty,       // nothing at all: opening reports why
-    Bitmap,      // "BM": the bitmap reader's (which may still refuse it)
-    SourceText,  // one of the text forms
-    Picture,     // anything else: the import pipeline's
+    Empty,            // nothing at all: opening reports why
+    Bitmap,           // "BM": the bitmap reader's (which may still refuse it)
+    BitmapForImport,  // "BM" with an older header or compressed pixels: the import pipeline's
+    SourceText,       // one of the text forms
+    Picture,          // anything else: the import pipeline's
 };
+// A bitmap is told apart from one for the import pipeline only when `head` holds its header (34
+// bytes); a shorter head says Bitmap, and the reader then says what it refuses.
 InputKind ClassifyInput(std::string_view head);
 
 // Reads the picture from `text`. `name` (the file's name, as the user knows it) starts every

@@ -320,17 +320,11 @@ void CPictomaApp::KeepImportOptions(const QString& fullPath,
 }
 
 bool CPictomaApp::OpenDroppedFile(const QString& path) {
-    const std::string head = FileHead(path, qint64(kSourceSniffBytes));
-    const bool bitmap = head.size() >= 2 && head[0] == 'B' && head[1] == 'M';
-    // A bitmap the reader refuses (compressed, say) is imported instead.
-    if (bitmap) {
-        CBmpImage probe;
-        probe.SetFileName(QFileInfo(path).absoluteFilePath().toStdString());
-        if (probe.ReadHeader()) return OpenDocumentFile(path);
-    }
-    // Source text opens as File Open reads it; so does what cannot be read, which Open reports.
-    if (head.empty() || (!bitmap && StartsLikeSourceText(head))) return OpenDocumentFile(path);
-    return ImportFile(path);
+    // A bitmap only the import pipeline reads (compressed, say) is imported; everything else
+    // opens as File Open takes it (which imports other pictures, and reports what it cannot read).
+    if (ClassifyInput(FileHead(path, qint64(kSourceSniffBytes))) == InputKind::BitmapForImport)
+        return ImportFile(path);
+    return OpenDocumentFile(path);
 }
 
 void CPictomaApp::OnFileImport() {

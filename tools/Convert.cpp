@@ -443,7 +443,9 @@ std::variant<Picture, Stop> ReadPicture(const ConvertOptions& o, const Job& job,
         if (!ReadHead(job.input, bytes, kSourceSniffBytes, err)) return Stop{1};
         kind = ClassifyInput(AsText(bytes));
     }
-    if (kind == InputKind::Bitmap && !o.import && !o.importOption)
+    // Every bitmap goes to the reader, which names what it refuses and that --import decodes it.
+    const bool bitmap = kind == InputKind::Bitmap || kind == InputKind::BitmapForImport;
+    if (bitmap && !o.import && !o.importOption)
         return ReadBitmap(o, job, piped ? &bytes : nullptr, stream, err);
     if (kind == InputKind::SourceText)
         return piped ? ReadSource(o, job, bytes, err) : ReadSourceFile(o, job, err);

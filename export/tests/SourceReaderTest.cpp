@@ -394,5 +394,38 @@ TEST(SourceReader, StartsLikeSourceText) {
         EXPECT_FALSE(StartsLikeSourceText(text)) << text;
 }
 
+// The one rule by which every opener picks a reader: by the header of a bitmap, whether the
+// bitmap reader or the import pipeline takes it.
+TEST(SourceReader, ClassifyInputTellsWhichReaderTakesAFile) {
+    // A file header and the start of an info header of `infoSize` bytes, compression `compression`.
+    const auto bmp = [](std::uint32_t infoSize, std::uint32_t compression) {
+        std::string head("BM", 2);
+        head.resize(34, '\0');
+        for (int k = 0; k < 4; ++k) {
+            head[std::size_t(14 + k)] = char(infoSize >> (8 * k));
+            head[std::size_t(30 + k)] = char(compression >> (8 * k));
+        }
+        return head;
+    };
+    const Picture p(10, 2, Bytes{0x80, 0x00, 0xFF, 0xC0});
+    const struct {
+        std::string head;
+        InputKind kind;
+    } cases[] = {
+        {"", InputKind::Empty},
+        {bmp(40, 0), InputKind::Bitmap},
+        {bmp(124, 0), InputKind::Bitmap},
+        {"BM", InputKind::Bitmap},  // too short to tell: the reader says what is wrong
+        {bmp(40, 1), InputKind::BitmapForImport},   // RLE8
+        {bmp(108, 3), InputKind::BitmapForImport},  // bit fields
+        {bmp(12, 0), InputKind::BitmapForImport},   // the older 12-byte header
+        {MakeSaveTextBasic(p), InputKind::SourceText},
+        {"\x89PNG\r\n\x1a\n", InputKind::Picture},
+        {"hello world", InputKind::Picture},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyInput(c.head), c.kind) << c.head;
+}
+
 }  // namespace
 }  // namespace pictoma
