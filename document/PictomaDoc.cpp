@@ -5,6 +5,7 @@
 #include "AtomicFile.h"
 #include "IconSource.h"
 #include "SourceText.h"
+#include "Transforms.h"
 
 namespace pictoma {
 
@@ -35,6 +36,15 @@ CPictomaDoc::CPictomaDoc(DocumentHost& host) : DocumentBase(&host), m_host(host)
     AddUpdateRule(cmd::kEditRedo, &CPictomaDoc::OnUpdateEditRedo);
     AddCommand(cmd::kEditInvert, &CPictomaDoc::OnEditInvert);
     AddCommand(cmd::kEditCopy, &CPictomaDoc::OnEditCopy);
+    AddCommand(cmd::kImageRotateClockwise, [this] { OnImageRotate(1); });
+    AddCommand(cmd::kImageRotateCounterClockwise, [this] { OnImageRotate(3); });
+    AddCommand(cmd::kImageRotate180, [this] { OnImageRotate(2); });
+    AddCommand(cmd::kImageFlipHorizontal, [this] { OnImageFlip(true); });
+    AddCommand(cmd::kImageFlipVertical, [this] { OnImageFlip(false); });
+    AddCommand(cmd::kImageScrollLeft, [this] { OnImageScroll(-1, 0); });
+    AddCommand(cmd::kImageScrollRight, [this] { OnImageScroll(1, 0); });
+    AddCommand(cmd::kImageScrollUp, [this] { OnImageScroll(0, -1); });
+    AddCommand(cmd::kImageScrollDown, [this] { OnImageScroll(0, 1); });
 }
 
 void CPictomaDoc::Serialize(std::istream&) {}
@@ -367,6 +377,37 @@ void CPictomaDoc::OnEditInvert() {
         if (left) row[bpr - 1] ^= std::uint8_t(~mono::LeadingMask(left));
     }
     Change({EditKind::Invert}, std::move(inverted));
+}
+
+void CPictomaDoc::OnImageRotate(int quarterTurnsClockwise) {
+    const Picture& picture = GetPicture();
+    if (!picture.Consistent()) return;
+    switch (((quarterTurnsClockwise % 4) + 4) % 4) {
+        case 1:
+            Change({EditKind::Rotate}, RotatedClockwise(picture));
+            break;
+        case 2:
+            Change({EditKind::Rotate}, Rotated180(picture));
+            break;
+        case 3:
+            Change({EditKind::Rotate}, RotatedCounterClockwise(picture));
+            break;
+        default:
+            break;
+    }
+}
+
+void CPictomaDoc::OnImageFlip(bool leftToRight) {
+    const Picture& picture = GetPicture();
+    if (!picture.Consistent()) return;
+    Change({EditKind::Flip},
+           leftToRight ? FlippedHorizontally(picture) : FlippedVertically(picture));
+}
+
+void CPictomaDoc::OnImageScroll(int dx, int dy) {
+    const Picture& picture = GetPicture();
+    if (!picture.Consistent()) return;
+    Change({EditKind::Scroll}, Scrolled(picture, dx, dy));
 }
 
 void CPictomaDoc::OnEditCopy() {

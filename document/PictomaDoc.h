@@ -166,6 +166,10 @@ public:
     void OnEditRedo();
     void OnEditInvert();
     void OnEditCopy();
+    // The Image menu: the picture turned, mirrored or scrolled by one pixel, one step each.
+    void OnImageRotate(int quarterTurnsClockwise);
+    void OnImageFlip(bool leftToRight);
+    void OnImageScroll(int dx, int dy);
     // Save with its dialog; true when the file was written.
     bool DoFileSave();
     // Writes the picture as C or BASIC text to `path`; false, after a message naming the file,

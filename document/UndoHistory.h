@@ -20,6 +20,9 @@ enum class EditKind {
     Rectangle,
     Fill,
     Invert,
+    Rotate,  // a quarter or half turn
+    Flip,    // mirrored left to right or top to bottom
+    Scroll,  // moved by whole pixels, wrapping round
     Crop,
     Resize,
     Threshold,  // the picture converted again from its source at another threshold

@@ -35,6 +35,17 @@ constexpr CommandId kThresholdIncrease = 32784;
 constexpr CommandId kThresholdDecrease = 32785;
 constexpr CommandId kThresholdSet = 32786;
 
+// Image: quarter and half turns, mirrors, and scrolling by one pixel with wrap-around
+constexpr CommandId kImageRotateClockwise = 32800;
+constexpr CommandId kImageRotateCounterClockwise = 32801;
+constexpr CommandId kImageRotate180 = 32802;
+constexpr CommandId kImageFlipHorizontal = 32803;
+constexpr CommandId kImageFlipVertical = 32804;
+constexpr CommandId kImageScrollLeft = 32805;
+constexpr CommandId kImageScrollRight = 32806;
+constexpr CommandId kImageScrollUp = 32807;
+constexpr CommandId kImageScrollDown = 32808;
+
 // Tool
 constexpr CommandId kToolPen = 32776;
 constexpr CommandId kToolRubber = 32778;

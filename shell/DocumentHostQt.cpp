@@ -87,6 +87,15 @@ std::string DocumentHostQt::EditCommandText(EditKind kind, bool redo) const {
         case EditKind::Invert:
             name = QT_TRANSLATE_NOOP("Edit", "Invert");
             break;
+        case EditKind::Rotate:
+            name = QT_TRANSLATE_NOOP("Edit", "Rotate");
+            break;
+        case EditKind::Flip:
+            name = QT_TRANSLATE_NOOP("Edit", "Flip");
+            break;
+        case EditKind::Scroll:
+            name = QT_TRANSLATE_NOOP("Edit", "Scroll");
+            break;
         case EditKind::Crop:
             name = QT_TRANSLATE_NOOP("Edit", "Crop");
             break;

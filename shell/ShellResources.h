@@ -83,6 +83,21 @@ inline constexpr MenuItemDef kEditMenu[] = {
     {cmd::kThresholdSet, "Set &Threshold"},
 };
 
+// Turns, mirrors and scrolls of the whole picture, each exact and one undo step.
+inline constexpr MenuItemDef kImageMenu[] = {
+    {cmd::kImageRotateClockwise, "Rotate 90\u00B0 &Clockwise\tCtrl+Shift+R"},
+    {cmd::kImageRotateCounterClockwise, "Rotate 90\u00B0 C&ounterclockwise\tCtrl+Shift+L"},
+    {cmd::kImageRotate180, "Rotate &180\u00B0\tCtrl+Shift+U"},
+    {0, nullptr},
+    {cmd::kImageFlipHorizontal, "Flip &Horizontal\tCtrl+Shift+H"},
+    {cmd::kImageFlipVertical, "Flip &Vertical\tCtrl+Shift+V"},
+    {0, nullptr},
+    {cmd::kImageScrollLeft, "Scroll &Left\tAlt+Shift+Left"},
+    {cmd::kImageScrollRight, "Scroll &Right\tAlt+Shift+Right"},
+    {cmd::kImageScrollUp, "Scroll &Up\tAlt+Shift+Up"},
+    {cmd::kImageScrollDown, "Scroll &Down\tAlt+Shift+Down"},
+};
+
 inline constexpr MenuItemDef kViewMenu[] = {
     {cmd::kViewToolbar, "Toolbar(&T)"},
     {cmd::kViewStatusBar, "Statusbar(&S)"},
@@ -105,8 +120,8 @@ inline constexpr MenuItemDef kHelpMenu[] = {
 };
 
 inline constexpr MenuDef kMenuBar[] = {
-    {"File(&F)", kFileMenu}, {"Edit(&E)", kEditMenu}, {"View(&V)", kViewMenu},
-    {"Tool(&T)", kToolMenu}, {"Help(&H)", kHelpMenu},
+    {"File(&F)", kFileMenu}, {"Edit(&E)", kEditMenu}, {"Image(&I)", kImageMenu},
+    {"View(&V)", kViewMenu}, {"Tool(&T)", kToolMenu}, {"Help(&H)", kHelpMenu},
 };
 
 // One keyboard accelerator: the key in the portable text form of a key sequence, and its command.
@@ -146,6 +161,15 @@ inline constexpr AcceleratorDef kAccelerators[] = {
     {"Ctrl+E", cmd::kEditReset},
     {"Ctrl+T", cmd::kFileExport},
     {"Ctrl+Shift+X", cmd::kEditCrop},
+    {"Ctrl+Shift+R", cmd::kImageRotateClockwise},
+    {"Ctrl+Shift+L", cmd::kImageRotateCounterClockwise},
+    {"Ctrl+Shift+U", cmd::kImageRotate180},
+    {"Ctrl+Shift+H", cmd::kImageFlipHorizontal},
+    {"Ctrl+Shift+V", cmd::kImageFlipVertical},
+    {"Alt+Shift+Left", cmd::kImageScrollLeft},
+    {"Alt+Shift+Right", cmd::kImageScrollRight},
+    {"Alt+Shift+Up", cmd::kImageScrollUp},
+    {"Alt+Shift+Down", cmd::kImageScrollDown},
 };
 
 // The toolbar's buttons from left to right; id 0 is a separator. `icon` names the button's
@@ -213,6 +237,18 @@ inline constexpr PromptDef kPrompts[] = {
     {cmd::kToolLine, "draw a straight line (right button: white)\nline"},
     {cmd::kToolRectangle, "draw a rectangle outline (right button: white)\nrectangle"},
     {cmd::kToolFill, "fill an area of one colour (right button: white)\nfill"},
+    {cmd::kImageRotateClockwise, "Turn the picture a quarter clockwise\nRotate clockwise"},
+    {cmd::kImageRotateCounterClockwise,
+     "Turn the picture a quarter counterclockwise\nRotate counterclockwise"},
+    {cmd::kImageRotate180, "Turn the picture upside down\nRotate 180\u00B0"},
+    {cmd::kImageFlipHorizontal, "Mirror the picture left to right\nFlip horizontal"},
+    {cmd::kImageFlipVertical, "Mirror the picture top to bottom\nFlip vertical"},
+    {cmd::kImageScrollLeft,
+     "Move every pixel one to the left, the left column to the right\nScroll left"},
+    {cmd::kImageScrollRight,
+     "Move every pixel one to the right, the right column to the left\nScroll right"},
+    {cmd::kImageScrollUp, "Move every pixel one up, the top row to the bottom\nScroll up"},
+    {cmd::kImageScrollDown, "Move every pixel one down, the bottom row to the top\nScroll down"},
     {cmd::kViewZoomIn, "Show the canvas larger\nZoom in"},
     {cmd::kViewZoomOut, "Show the canvas smaller\nZoom out"},
     {cmd::kViewActualSize, "Show the canvas at its normal size\nActual size"},

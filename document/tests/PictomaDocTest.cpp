@@ -551,6 +551,9 @@ TEST_F(DocTest, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
         {EditKind::Resize,
          [](CPictomaDoc& d, FakeHost&) { d.ReplacePicture(Picture(8, 2), EditKind::Resize); }},
         {EditKind::Invert, [](CPictomaDoc& d, FakeHost&) { d.OnEditInvert(); }},
+        {EditKind::Rotate, [](CPictomaDoc& d, FakeHost&) { d.OnImageRotate(1); }},
+        {EditKind::Flip, [](CPictomaDoc& d, FakeHost&) { d.OnImageFlip(true); }},
+        {EditKind::Scroll, [](CPictomaDoc& d, FakeHost&) { d.OnImageScroll(0, 1); }},
         {EditKind::Threshold,
          [](CPictomaDoc& d, FakeHost& h) {
              h.answers = {MsgAnswer::Yes};  // the edit made first is dropped

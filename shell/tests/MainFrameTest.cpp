@@ -91,6 +91,18 @@ TEST_F(MainFrameTest, MenuBarHasTheTextsAndIds) {
           {32784, "I&ncrease Threshold"},
           {32785, "&Decrease Threshold"},
           {32786, "Set &Threshold"}}},
+        {"Image(&I)",
+         {{32800, "Rotate 90° &Clockwise\tCtrl+Shift+R"},
+          {32801, "Rotate 90° C&ounterclockwise\tCtrl+Shift+L"},
+          {32802, "Rotate &180°\tCtrl+Shift+U"},
+          {0, ""},
+          {32803, "Flip &Horizontal\tCtrl+Shift+H"},
+          {32804, "Flip &Vertical\tCtrl+Shift+V"},
+          {0, ""},
+          {32805, "Scroll &Left\tAlt+Shift+Left"},
+          {32806, "Scroll &Right\tAlt+Shift+Right"},
+          {32807, "Scroll &Up\tAlt+Shift+Up"},
+          {32808, "Scroll &Down\tAlt+Shift+Down"}}},
         {"View(&V)",
          {{59392, "Toolbar(&T)"},
           {59393, "Statusbar(&S)"},
@@ -131,15 +143,42 @@ TEST_F(MainFrameTest, AcceleratorsAreExactlyTheTable) {
         for (const QKeySequence& key : a->shortcuts())
             bound.emplace_back(key.toString(QKeySequence::PortableText), a->data().toInt());
     std::vector<std::pair<QString, int>> expected = {
-        {"Ctrl+N", 57600},       {"Ctrl+O", 57601},   {"Ctrl+S", 57603},
-        {"Ctrl+P", 57607},       {"Ctrl+Z", 57643},   {"Ctrl+X", 57635},
-        {"Ctrl+C", 57634},       {"Ctrl+V", 57637},   {"Alt+Backspace", 57643},
-        {"Shift+Del", 57635},    {"Ctrl+Ins", 57634}, {"Shift+Ins", 57637},
-        {"F6", 57680},           {"Shift+F6", 57681}, {"Shift+F1", 57669},
-        {"F1", 57670},           {"Ctrl+I", 32797},   {"Ctrl+Y", 57644},
-        {"Ctrl+Shift+Z", 57644}, {"Ctrl++", 32794},   {"Ctrl+=", 32794},
-        {"Ctrl+-", 32795},       {"Ctrl+0", 32796},   {"Ctrl+R", 32772},
-        {"Ctrl+E", 32775},       {"Ctrl+T", 32781},   {"Ctrl+Shift+X", 32773},
+        {"Ctrl+N", 57600},
+        {"Ctrl+O", 57601},
+        {"Ctrl+S", 57603},
+        {"Ctrl+P", 57607},
+        {"Ctrl+Z", 57643},
+        {"Ctrl+X", 57635},
+        {"Ctrl+C", 57634},
+        {"Ctrl+V", 57637},
+        {"Alt+Backspace", 57643},
+        {"Shift+Del", 57635},
+        {"Ctrl+Ins", 57634},
+        {"Shift+Ins", 57637},
+        {"F6", 57680},
+        {"Shift+F6", 57681},
+        {"Shift+F1", 57669},
+        {"F1", 57670},
+        {"Ctrl+I", 32797},
+        {"Ctrl+Y", 57644},
+        {"Ctrl+Shift+Z", 57644},
+        {"Ctrl++", 32794},
+        {"Ctrl+=", 32794},
+        {"Ctrl+-", 32795},
+        {"Ctrl+0", 32796},
+        {"Ctrl+R", 32772},
+        {"Ctrl+E", 32775},
+        {"Ctrl+T", 32781},
+        {"Ctrl+Shift+X", 32773},
+        {"Ctrl+Shift+R", 32800},
+        {"Ctrl+Shift+L", 32801},
+        {"Ctrl+Shift+U", 32802},
+        {"Ctrl+Shift+H", 32803},
+        {"Ctrl+Shift+V", 32804},
+        {"Alt+Shift+Left", 32805},
+        {"Alt+Shift+Right", 32806},
+        {"Alt+Shift+Up", 32807},
+        {"Alt+Shift+Down", 32808},
     };
     std::sort(bound.begin(), bound.end());
     std::sort(expected.begin(), expected.end());
@@ -174,6 +213,12 @@ TEST_F(MainFrameTest, MenuShortcutLabelsTellTheTruth) {
     // Ctrl+E resets to the picture as converted from the file.
     Press(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(doc.GetPicture().width, 64);
+    // Ctrl+Shift+R turns it a quarter clockwise; Ctrl+Shift+L turns it back.
+    Press(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(doc.GetPicture().width, 32);
+    EXPECT_EQ(doc.GetPicture().height, 64);
+    Press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(doc.GetPicture().bytes, before);
     // Ctrl+R and Ctrl+T open the Resize and Export dialogs.
     for (const auto& [key, dialog] : {std::pair{Qt::Key_R, "pictoma::CBmpSizeDlg"},
                                       std::pair{Qt::Key_T, "pictoma::CExportDlg"}}) {
