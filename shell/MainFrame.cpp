@@ -263,8 +263,10 @@ void CMainFrame::OnAccelerator(CommandId id) {
 }
 
 void CMainFrame::OnUpdateFrameTitle() {
-    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral(" - ") +
+    // "[*]" right after the name: Qt shows "*" there while the picture has unsaved changes.
+    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*] - ") +
                    Utf8(shell::kAppTitle));
+    setWindowModified(m_doc.HasUnsavedChanges());
 }
 
 void CMainFrame::SetRecentFileTexts(const QStringList& texts) {
@@ -283,6 +285,7 @@ void CMainFrame::SetRecentFileTexts(const QStringList& texts) {
 
 void CMainFrame::UpdateCommandUi() {
     m_mirror.Refresh();
+    setWindowModified(m_doc.HasUnsavedChanges());
     // Pane 59142 widens for a longer text but never narrows again, so that the status bar does
     // not jitter while the coordinates change under the mouse.
     const int wanted = m_indicatorPane->sizeHint().width();

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -97,6 +98,37 @@ Rect CPictomaView::PixelArea(int x, int y) const {
 const Picture* CPictomaView::Pixels() const {
     const CPictomaDoc* doc = Doc();
     return doc ? &doc->GetPicture() : nullptr;
+}
+
+void CPictomaView::keyPressEvent(QKeyEvent* event) {
+    CPictomaDoc* doc = Doc();
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!doc || held) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_P:
+            doc->OnToolPen();
+            break;
+        case Qt::Key_E:
+            doc->OnToolRubber();
+            break;
+        case Qt::Key_L:
+            doc->OnToolLine();
+            break;
+        case Qt::Key_R:
+            doc->OnToolRectangle();
+            break;
+        case Qt::Key_F:
+            doc->OnToolFill();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
 }
 
 void CPictomaView::OnUpdateArea(std::size_t picture, const Rect& area) {

@@ -84,6 +84,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // A tool's letter without Ctrl or Alt chooses it: P pen, E rubber, L line, R rectangle, F fill.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CPictomaDoc* Doc() const;

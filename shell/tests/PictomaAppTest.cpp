@@ -38,6 +38,7 @@ int BlackColumnsOf(const Picture& p) {
     return n;
 }
 using test::OnNextModal;
+using test::ShownTitle;
 
 class PictomaAppTest : public test::ShellTest {
 protected:
@@ -57,11 +58,11 @@ TEST_F(PictomaAppTest, TitleIsUntitledThenTheFilesName) {
     ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
     CMainFrame& frame = app.Frame();
     EXPECT_TRUE(frame.isVisible());
-    EXPECT_EQ(frame.windowTitle(), "无标题 - Pictoma");
+    EXPECT_EQ(ShownTitle(frame), "无标题 - Pictoma");
     EXPECT_EQ(app.Document().GetPicture().width, 64);
 
     ASSERT_TRUE(app.OpenDocumentFile(path));
-    EXPECT_EQ(frame.windowTitle(), "face.bmp - Pictoma");
+    EXPECT_EQ(ShownTitle(frame), "face.bmp - Pictoma");
     EXPECT_EQ(app.Document().BmpFile(), path.toStdString());
     EXPECT_EQ(app.Document().GetPicture().width, 20);
 
@@ -69,13 +70,13 @@ TEST_F(PictomaAppTest, TitleIsUntitledThenTheFilesName) {
     ExpectMessage();
     EXPECT_FALSE(app.OpenDocumentFile(m_filesDir.filePath(QStringLiteral("missing.bmp"))));
     EXPECT_TRUE(m_message.contains("missing.bmp")) << m_message.toStdString();
-    EXPECT_EQ(frame.windowTitle(), "face.bmp - Pictoma");
+    EXPECT_EQ(ShownTitle(frame), "face.bmp - Pictoma");
     EXPECT_EQ(app.RecentFiles().Files().size(), 1u);
 
     // New asks for the size; even after Cancel the document is new and untitled.
     OnNextModal<CBmpSizeDlg>([](CBmpSizeDlg& dlg) { dlg.CancelButton()->click(); });
     frame.Action(57600)->trigger();
-    EXPECT_EQ(frame.windowTitle(), "无标题 - Pictoma");
+    EXPECT_EQ(ShownTitle(frame), "无标题 - Pictoma");
     EXPECT_EQ(app.Document().GetPicture().width, 20);
 }
 
@@ -99,7 +100,7 @@ TEST_F(PictomaAppTest, FileOpenOffersBitmapsThenAllFiles) {
 
     app.SetOpenFileAsker([&](QWidget*) { return std::optional<QString>(path); });
     app.Frame().Action(57601)->trigger();
-    EXPECT_EQ(app.Frame().windowTitle(), "a.bmp - Pictoma");
+    EXPECT_EQ(ShownTitle(app.Frame()), "a.bmp - Pictoma");
     app.SetOpenFileAsker([](QWidget*) { return std::optional<QString>(); });
     app.Frame().Action(57601)->trigger();
     EXPECT_EQ(app.Document().BmpFile(), path.toStdString());
@@ -140,7 +141,7 @@ TEST_F(PictomaAppTest, RecentFilesAreKeptInTheSettingsStore) {
     }
 
     frame.Action(57618)->trigger();  // d.bmp
-    EXPECT_EQ(frame.windowTitle(), "d.bmp - Pictoma");
+    EXPECT_EQ(ShownTitle(frame), "d.bmp - Pictoma");
     EXPECT_EQ(frame.Action(57616)->text(), "&1 d.bmp");
 
     // A file that is gone leaves the list when chosen.
@@ -163,7 +164,7 @@ TEST_F(PictomaAppTest, CommandLineFileIsOpenedLikeFileOpen) {
     ASSERT_TRUE(app.InitInstance(
         {QStringLiteral("pictoma"), QStringLiteral("--some-option"), QStringLiteral("wide.bmp")}));
     EXPECT_EQ(m_message, "File too large to save,please resize or crop it");
-    EXPECT_EQ(app.Frame().windowTitle(), "wide.bmp - Pictoma");
+    EXPECT_EQ(ShownTitle(app.Frame()), "wide.bmp - Pictoma");
     EXPECT_EQ(app.Document().BmpFile(),
               m_filesDir.filePath(QStringLiteral("wide.bmp")).toStdString());
     EXPECT_EQ(app.Document().GetPicture().width, 200);
@@ -193,7 +194,7 @@ TEST_F(PictomaAppTest, DroppedFileIsOpened) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&frame, &drop);
-    EXPECT_EQ(frame.windowTitle(), "dropped.bmp - Pictoma");
+    EXPECT_EQ(ShownTitle(frame), "dropped.bmp - Pictoma");
     EXPECT_EQ(app.Document().GetPicture().width, 24);
 
     QMimeData text;
@@ -278,6 +279,9 @@ TEST_F(PictomaAppTest, UnsavedChangesAreAskedAboutAtEveryEntryPoint) {
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.what);
         app.Document().OnEditInvert();  // an unsaved change
+        app.Frame().UpdateCommandUi();
+        EXPECT_TRUE(ShownTitle(app.Frame()).endsWith("* - Pictoma"))
+            << ShownTitle(app.Frame()).toStdString();
         const Picture before = app.Document().GetPicture();
         QString asked;
         AnswerNextBox(QMessageBox::Cancel, &asked);
@@ -290,6 +294,8 @@ TEST_F(PictomaAppTest, UnsavedChangesAreAskedAboutAtEveryEntryPoint) {
         e.run();
         EXPECT_EQ(app.Document().GetPicture().width, e.widthAfter);
         EXPECT_EQ(app.Document().HasUnsavedChanges(), e.unsavedAfter);
+        app.Frame().UpdateCommandUi();
+        EXPECT_EQ(ShownTitle(app.Frame()).endsWith("* - Pictoma"), e.unsavedAfter);
     }
     // Discard at Exit closes the window.
     app.Document().OnEditInvert();
@@ -308,7 +314,7 @@ TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
     file.close();
     CPictomaApp app;
     ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma"), text}));
-    EXPECT_EQ(app.Frame().windowTitle(), "icon.c - Pictoma");
+    EXPECT_EQ(ShownTitle(app.Frame()), "icon.c - Pictoma");
     EXPECT_EQ(app.Document().GetPicture(), Picture(10, 2, {0x80, 0x00, 0xFF, 0xC0}));
     EXPECT_TRUE(std::holds_alternative<TextSource>(app.Document().Origin()));
     app.Frame().UpdateCommandUi();
@@ -330,7 +336,7 @@ TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
     EXPECT_TRUE(app.OpenDroppedFile(png));
     EXPECT_EQ(imports, 1);
     EXPECT_TRUE(std::holds_alternative<ImportedSource>(app.Document().Origin()));
-    EXPECT_EQ(app.Frame().windowTitle(), "p.png - Pictoma");
+    EXPECT_EQ(ShownTitle(app.Frame()), "p.png - Pictoma");
 }
 
 TEST_F(PictomaAppTest, ALongSourceTextIsReadAsideAndATooLongOneIsRefused) {
@@ -361,7 +367,7 @@ TEST_F(PictomaAppTest, ALongSourceTextIsReadAsideAndATooLongOneIsRefused) {
     ExpectMessage();
     EXPECT_FALSE(app.OpenDocumentFile(tooLong));
     EXPECT_EQ(m_message, "long.c: more than 64 MiB, larger than any picture that can be opened");
-    EXPECT_EQ(app.Frame().windowTitle(), "big.c - Pictoma");
+    EXPECT_EQ(ShownTitle(app.Frame()), "big.c - Pictoma");
     EXPECT_EQ(app.Document().GetPicture(), big);
 }
 
@@ -405,7 +411,7 @@ TEST_F(PictomaAppTest, OpenAndRecentFilesImportOtherPicturesWithTheirOptions) {
     ASSERT_EQ(again.RecentFiles().Files().size(), 2u);
     again.OnOpenRecentFile(1);
     EXPECT_EQ(asked, 0);  // imported again with its own options, without the dialog
-    EXPECT_EQ(again.Frame().windowTitle(), "photo.png - Pictoma");
+    EXPECT_EQ(ShownTitle(again.Frame()), "photo.png - Pictoma");
     EXPECT_TRUE(std::holds_alternative<ImportedSource>(again.Document().Origin()));
     EXPECT_EQ(again.Document().GetPicture(), imported);
     ASSERT_TRUE(again.Document().ImportedOptions());

@@ -28,6 +28,14 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace pictoma::test {
 
+// The title as the window manager shows it: the "[*]" placeholder becomes "*" while the window is
+// marked modified, and nothing otherwise.
+inline QString ShownTitle(const QWidget& window) {
+    QString title = window.windowTitle();
+    return title.replace(QStringLiteral("[*]"),
+                         window.isWindowModified() ? QStringLiteral("*") : QString());
+}
+
 // Runs `act` on the next modal dialog of type T as soon as it shows.
 template <class T>
 void OnNextModal(std::function<void(T&)> act) {

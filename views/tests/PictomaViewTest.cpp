@@ -358,5 +358,27 @@ TEST(PictomaView, PenLineRectangleAndFillWithBothButtons) {
     EXPECT_TRUE(test::DocBlack(c.doc, 15, 0));
 }
 
+TEST(PictomaView, ToolLettersWithoutCtrlChooseTheTool) {
+    Canvas c(16, 8);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        DrawTool tool;  // the tool after the key
+    } cases[] = {
+        {Qt::Key_L, Qt::NoModifier, DrawTool::Line},
+        {Qt::Key_R, Qt::NoModifier, DrawTool::Rectangle},
+        {Qt::Key_R, Qt::ControlModifier, DrawTool::Rectangle},  // Ctrl+R is Resize, not a tool
+        {Qt::Key_F, Qt::ShiftModifier, DrawTool::Fill},
+        {Qt::Key_E, Qt::NoModifier, DrawTool::Rubber},
+        {Qt::Key_P, Qt::AltModifier, DrawTool::Rubber},
+        {Qt::Key_P, Qt::NoModifier, DrawTool::Pen},
+    };
+    for (const auto& k : cases) {
+        QTest::keyClick(&c.view, k.key, k.modifiers);
+        EXPECT_EQ(c.doc.Tool(), k.tool)
+            << QKeySequence(int(k.modifiers) | k.key).toString().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace pictoma
