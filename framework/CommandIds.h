@@ -62,6 +62,7 @@ constexpr CommandId kPrevPane = 57681;
 constexpr CommandId kViewZoomIn = 32794;
 constexpr CommandId kViewZoomOut = 32795;
 constexpr CommandId kViewActualSize = 32796;
+constexpr CommandId kViewGrid = 32809;
 
 // Help
 constexpr CommandId kAppAbout = 57664;

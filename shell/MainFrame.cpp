@@ -99,6 +99,11 @@ CMainFrame::CMainFrame(CPictomaDoc& doc, CommandRouter& router, MessageSink& mes
     AddCommand(cmd::kViewZoomIn, [this] { m_canvas->ZoomIn(); });
     AddCommand(cmd::kViewZoomOut, [this] { m_canvas->ZoomOut(); });
     AddCommand(cmd::kViewActualSize, [this] { m_canvas->SetCellSize(geometry::CELL_SIZE); });
+    AddCommand(cmd::kViewGrid, [this] {
+        m_canvas->SetGridShown(!m_canvas->GridShown());
+        shell::OpenProfile().setValue(Utf8(shell::kGridSetting), m_canvas->GridShown());
+    });
+    AddUpdateRule(cmd::kViewGrid, [this](CommandUi& ui) { ui.checked = m_canvas->GridShown(); });
     AddUpdateRule(cmd::kViewZoomIn, [this](CommandUi& ui) {
         ui.enabled = m_canvas->CellSize() < std::end(geometry::kCanvasCellSizes)[-1];
     });
@@ -199,6 +204,7 @@ void CMainFrame::CreateClient() {
     canvasPane->setWidget(m_canvas);
     QSettings settings = shell::OpenProfile();
     m_canvas->SetCellSize(settings.value(Utf8(shell::kZoomSetting), geometry::CELL_SIZE).toInt());
+    m_canvas->SetGridShown(settings.value(Utf8(shell::kGridSetting), true).toBool());
     m_canvas->SetZoomListener(
         [](int cell) { shell::OpenProfile().setValue(Utf8(shell::kZoomSetting), cell); });
     m_splitter->addWidget(m_preview);

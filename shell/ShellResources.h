@@ -37,6 +37,8 @@ inline constexpr const char* kOpenFilterAll = "所有文件 (*.*)";
 
 // The per-user settings of the canvas: its zoom (the cell size in screen pixels).
 inline constexpr const char* kZoomSetting = "Canvas/CellSize";
+// Whether the canvas shows its grid lines.
+inline constexpr const char* kGridSetting = "Canvas/Grid";
 
 // The File menu's placeholder for the recent-file list while the list is empty.
 inline constexpr const char* kRecentFilesText = "Recent files";
@@ -106,6 +108,7 @@ inline constexpr MenuItemDef kViewMenu[] = {
     {cmd::kViewZoomIn, "Zoom &In\tCtrl++"},
     {cmd::kViewZoomOut, "Zoom &Out\tCtrl+-"},
     {cmd::kViewActualSize, "&Actual Size\tCtrl+0"},
+    {cmd::kViewGrid, "&Grid\tCtrl+G"},
 };
 
 inline constexpr MenuItemDef kToolMenu[] = {
@@ -161,6 +164,7 @@ inline constexpr AcceleratorDef kAccelerators[] = {
     {"Ctrl+E", cmd::kEditReset},
     {"Ctrl+T", cmd::kFileExport},
     {"Ctrl+Shift+X", cmd::kEditCrop},
+    {"Ctrl+G", cmd::kViewGrid},
     {"Ctrl+Shift+R", cmd::kImageRotateClockwise},
     {"Ctrl+Shift+L", cmd::kImageRotateCounterClockwise},
     {"Ctrl+Shift+U", cmd::kImageRotate180},
@@ -250,6 +254,7 @@ inline constexpr PromptDef kPrompts[] = {
     {cmd::kImageScrollUp, "Move every pixel one up, the top row to the bottom\nScroll up"},
     {cmd::kImageScrollDown, "Move every pixel one down, the bottom row to the top\nScroll down"},
     {cmd::kViewZoomIn, "Show the canvas larger\nZoom in"},
+    {cmd::kViewGrid, "Show or hide the canvas's grid lines\nGrid"},
     {cmd::kViewZoomOut, "Show the canvas smaller\nZoom out"},
     {cmd::kViewActualSize, "Show the canvas at its normal size\nActual size"},
 };

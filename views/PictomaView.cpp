@@ -152,6 +152,12 @@ void CPictomaView::SetCellSize(int cell) {
     if (m_zoomChanged) m_zoomChanged(cell);
 }
 
+void CPictomaView::SetGridShown(bool shown) {
+    if (shown == m_gridShown) return;
+    m_gridShown = shown;
+    update();
+}
+
 void CPictomaView::ZoomIn() {
     for (int cell : geometry::kCanvasCellSizes)
         if (cell > m_nCellSize) return SetCellSize(cell);
@@ -190,16 +196,22 @@ void CPictomaView::DrawOn(QPainter& dc, int cell) const {
     DrawRectangle(dc, scale.Frame(w, h), QPen(Qt::red, 0, Qt::SolidLine));
 
     // The grid: lines end one unit short of their end point, as line drawing does.
-    for (int i = 0; i <= h; ++i)
-        dc.fillRect(scale.GridOrigin(), scale.GridLine(i), c * w, 1, Qt::black);
-    for (int i = 0; i <= w; ++i)
-        dc.fillRect(scale.GridLine(i), scale.GridOrigin(), 1, c * h, Qt::black);
+    if (m_gridShown) {
+        for (int i = 0; i <= h; ++i)
+            dc.fillRect(scale.GridOrigin(), scale.GridLine(i), c * w, 1, Qt::black);
+        for (int i = 0; i <= w; ++i)
+            dc.fillRect(scale.GridLine(i), scale.GridOrigin(), 1, c * h, Qt::black);
+    }
 
-    // The black pixels; white ones show the frame's fill.
+    // The black pixels; white ones show the frame's fill. Without the grid a pixel fills its cell.
     const Picture& picture = *Pixels();
+    const auto square = [&](int x, int y) {
+        return m_gridShown ? ToQRect(scale.Square(x, y))
+                           : QRect(scale.GridLine(x), scale.GridLine(y), c, c);
+    };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (picture.Black(x, y)) dc.fillRect(ToQRect(scale.Square(x, y)), Qt::black);
+            if (picture.Black(x, y)) dc.fillRect(square(x, y), Qt::black);
         }
     }
 
@@ -214,8 +226,7 @@ void CPictomaView::DrawOn(QPainter& dc, int cell) const {
                                              : RectanglePixels(m_dragStart, end);
     const QColor colour = m_bDrawBlack ? QColor(96, 96, 96) : QColor(200, 200, 200);
     for (const PixelPoint p : band)
-        if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h)
-            dc.fillRect(ToQRect(scale.Square(p.x, p.y)), colour);
+        if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) dc.fillRect(square(p.x, p.y), colour);
 }
 
 void CPictomaView::MapPoint(QPoint point) {

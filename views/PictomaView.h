@@ -55,6 +55,9 @@ public:
     // The zoom: the cell size in units, one of geometry::kCanvasCellSizes. The canvas asks for
     // the room its picture needs, so a scroll area around it scrolls.
     int CellSize() const { return m_nCellSize; }
+    // Whether the grid lines show; without them each black pixel fills its whole cell.
+    bool GridShown() const { return m_gridShown; }
+    void SetGridShown(bool shown);
     void SetCellSize(int cell);
     void ZoomIn();
     void ZoomOut();
@@ -109,6 +112,7 @@ private:
     int m_nWidth = SCREEN_WIDTH;
     int m_nHeight = SCREEN_HEIGHT;
     int m_nCellSize;
+    bool m_gridShown = true;
     std::function<void(int)> m_zoomChanged;
 
     QCursor m_penCursor;

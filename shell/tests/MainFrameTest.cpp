@@ -110,7 +110,8 @@ TEST_F(MainFrameTest, MenuBarHasTheTextsAndIds) {
           {0, ""},
           {32794, "Zoom &In\tCtrl++"},
           {32795, "Zoom &Out\tCtrl+-"},
-          {32796, "&Actual Size\tCtrl+0"}}},
+          {32796, "&Actual Size\tCtrl+0"},
+          {32809, "&Grid\tCtrl+G"}}},
         {"Tool(&T)",
          {{32776, "&Pen"},
           {32778, "&Rubber"},
@@ -170,6 +171,7 @@ TEST_F(MainFrameTest, AcceleratorsAreExactlyTheTable) {
         {"Ctrl+E", 32775},
         {"Ctrl+T", 32781},
         {"Ctrl+Shift+X", 32773},
+        {"Ctrl+G", 32809},
         {"Ctrl+Shift+R", 32800},
         {"Ctrl+Shift+L", 32801},
         {"Ctrl+Shift+U", 32802},
@@ -229,6 +231,23 @@ TEST_F(MainFrameTest, MenuShortcutLabelsTellTheTruth) {
         EXPECT_EQ(catcher.Caught(), QStringList{dialog});
     }
     EXPECT_EQ(doc.GetPicture().bytes, before);
+}
+
+// Ctrl+G hides the canvas's grid and shows it again; the choice is remembered for the next start.
+TEST_F(MainFrameTest, GridTogglesAndIsRemembered) {
+    CMainFrame& frame = Start();
+    ASSERT_TRUE(frame.Canvas()->GridShown());
+    EXPECT_TRUE(frame.Action(32809)->isChecked());
+    Press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_FALSE(frame.Canvas()->GridShown());
+    EXPECT_FALSE(frame.Action(32809)->isChecked());
+    {
+        CPictomaApp again;
+        ASSERT_TRUE(again.InitInstance({QStringLiteral("pictoma")}));
+        EXPECT_FALSE(again.Frame().Canvas()->GridShown());
+    }
+    Press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(frame.Canvas()->GridShown());
 }
 
 TEST_F(MainFrameTest, CommandsFollowTheActivePane) {
