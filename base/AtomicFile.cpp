@@ -136,7 +136,8 @@ std::optional<fs::path> ResolveLinks(fs::path path, int& err) {
 }
 
 std::string RandomSuffix() {
-    static std::mt19937_64 rng(std::random_device{}() ^ std::uint64_t(::getpid()) << 32);
+    // One generator a thread: the converter writes several files at once.
+    thread_local std::mt19937_64 rng(std::random_device{}() ^ std::uint64_t(::getpid()) << 32);
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string s(6, 'x');
@@ -297,8 +298,8 @@ private:
 };
 
 std::wstring RandomSuffix() {
-    static std::mt19937_64 rng(std::random_device{}() ^ std::uint64_t(::GetCurrentProcessId())
-                                                            << 32);
+    thread_local std::mt19937_64 rng(std::random_device{}() ^ std::uint64_t(::GetCurrentProcessId())
+                                                                  << 32);
     static constexpr wchar_t kChars[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     std::wstring s(6, L'x');
     for (wchar_t& c : s)
