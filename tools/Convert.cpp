@@ -802,6 +802,8 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
         --running;
         changed.notify_all();
     };
+    // An interrupt ends the run between writes, as with one input at a time.
+    const InterruptsWaitForWrites interrupts;
     std::vector<std::thread> threads;
     for (std::size_t w = 0; w < workers; ++w)
         threads.emplace_back(work);
