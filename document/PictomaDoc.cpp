@@ -41,17 +41,17 @@ void CPictomaDoc::Serialize(std::istream&) {}
 
 bool CPictomaDoc::OnNewDocument() {
     if (!DocumentBase::OnNewDocument()) return false;
-    m_bFromFile = false;
-    m_strBmpFile.clear();
-    m_origin = PictureOrigin::None;
-    m_session.reset();
-    m_exportPosition.reset();
+    // New keeps the edited flag and the working picture until a size is chosen; the picture's
+    // source is blank from now on, whatever the answer.
+    DocPicture& current = Current();
+    current.origin = BlankSource{{current.pixels.width, current.pixels.height}};
+    current.fromSource = true;  // a blank picture holds no work
     m_history.Clear();
-    m_fromSource = true;  // a blank picture holds no work
 
-    if (m_pixels.bytes.empty()) {
+    if (current.pixels.bytes.empty()) {
         // The program's first New: a white picture, shown by the views' initial update.
-        SetWorkingPicture(Picture(kNewPictureSide, kNewPictureSide));
+        current.pixels = Picture(kNewPictureSide, kNewPictureSide);
+        current.origin = BlankSource{{kNewPictureSide, kNewPictureSide}};
         return true;
     }
     // Cancel keeps the picture, but the document is still new and untitled.
@@ -62,8 +62,13 @@ bool CPictomaDoc::OnNewDocument() {
 void CPictomaDoc::AskBlankPicture(std::optional<EditKind> step) {
     const std::optional<Size> size = m_host.AskSize({kNewPictureSide, kNewPictureSide});
     if (!size || size->width <= 0 || size->height <= 0) return;
-    if (step) BeginChange(*step);
-    SetWorkingPicture(Picture(size->width, size->height));
+    Current().origin = BlankSource{*size};
+    if (step) {
+        Change({*step}, Picture(size->width, size->height));
+        return;
+    }
+    // New itself: a fresh picture, no step.
+    Current().pixels = Picture(size->width, size->height);
     UpdateAllViews();
 }
 
@@ -80,15 +85,8 @@ bool CPictomaDoc::OnOpenDocument(const std::string& path) {
         m_image.SetThreshold(previousThreshold);
         return false;
     }
-    m_strBmpFile = path;
-    m_bFromFile = true;
-    m_bEdited = false;
-    m_origin = PictureOrigin::Bitmap;
-    m_session.reset();
-    m_exportPosition.reset();
     m_history.Clear();
-    m_fromSource = true;
-    CopyFromImage();
+    Current() = DocPicture{m_image.GetPicture(), BitmapSource{path, m_image.GetThreshold()}};
     WarnAndFocusPreview();
     return true;
 }
@@ -105,15 +103,6 @@ bool CPictomaDoc::LoadImage() {
     return loaded.ok();
 }
 
-void CPictomaDoc::CopyFromImage() {
-    // Before its first successful load the image has no picture: keep ours then.
-    if (m_image.HasPicture()) SetWorkingPicture(m_image.GetPicture());
-}
-
-void CPictomaDoc::SetWorkingPicture(Picture picture) {
-    m_pixels = std::move(picture);
-}
-
 // After a picture was taken from a file: the too-large warning, then the focus to the first
 // preview, where such a picture can be cropped or resized at once (also when it fits).
 void CPictomaDoc::WarnAndFocusPreview() {
@@ -121,82 +110,99 @@ void CPictomaDoc::WarnAndFocusPreview() {
     m_host.FocusPreview();
 }
 
+std::string CPictomaDoc::BmpFile() const {
+    const auto* bitmap = std::get_if<BitmapSource>(&Origin());
+    return bitmap ? bitmap->path : std::string();
+}
+
+const ImportOptions* CPictomaDoc::ImportedOptions() const {
+    const auto* imported = std::get_if<ImportedSource>(&Origin());
+    return imported ? &imported->options : nullptr;
+}
+
+int CPictomaDoc::GetThreshold() const {
+    if (const auto* bitmap = std::get_if<BitmapSource>(&Origin())) return bitmap->threshold;
+    if (const ImportOptions* options = ImportedOptions()) return options->threshold;
+    return m_image.GetThreshold();
+}
+
+void CPictomaDoc::Change(Edit edit, Picture after, std::optional<Rect> area) {
+    DocPicture& current = Current();
+    if (!edit.continuesStep) {
+        m_history.Record(edit.kind, CurrentState());
+        current.fromSource = TakesFromSource(edit.kind);
+    }
+    current.pixels = std::move(after);
+    current.edited = !TakesFromSource(edit.kind);
+    if (area)
+        UpdateArea(m_current, *area);
+    else
+        UpdateAllViews();
+}
+
 void CPictomaDoc::InvalidatePixel(int x, int y) {
-    UpdateArea({x, y, x + 1, y + 1});
+    UpdateArea(m_current, {x, y, x + 1, y + 1});
 }
 
 bool CPictomaDoc::SetPixel(int x, int y, bool black) {
-    if (x < 0 || y < 0 || x >= m_pixels.width || y >= m_pixels.height) return false;
+    const Picture& picture = GetPicture();
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return false;
     BeginStroke(black);
     StrokeTo(x, y);
     EndStroke();
     return true;
 }
 
-void CPictomaDoc::WritePixel(int x, int y, bool black) {
-    std::uint8_t& byte = m_pixels.bytes[mono::IndexOf(x, y, m_pixels.width)];
-    byte = pictoma::SetBit(byte, mono::BitOf(x), black);
-    m_bEdited = true;
-    InvalidatePixel(x, y);
-}
-
 bool CPictomaDoc::ReplacePicture(Picture picture, EditKind step) {
     if (!picture.Consistent()) return false;
-    BeginChange(step);
-    m_bEdited = true;
-    SetWorkingPicture(std::move(picture));
-    UpdateAllViews();
+    Change({step}, std::move(picture));
     return true;
 }
 
 void CPictomaDoc::OnEditReset() {
-    if (m_origin == PictureOrigin::Imported || m_origin == PictureOrigin::SourceText) {
-        // Back to the last conversion, or to the picture as the text gave it.
-        BeginChange(EditKind::Reset);
-        m_bEdited = false;
-        SetWorkingPicture(m_origin == PictureOrigin::Imported ? m_session->Convert(m_importOptions)
-                                                              : m_sourcePicture);
-        UpdateAllViews();
-        WarnAndFocusPreview();
-        return;
-    }
-    if (m_strBmpFile.empty()) {
+    const PictureOrigin& origin = Origin();
+    if (const auto* imported = std::get_if<ImportedSource>(&origin)) {
+        // Back to the last conversion.
+        Change({EditKind::Reset}, imported->session->Convert(imported->options));
+    } else if (const auto* text = std::get_if<TextSource>(&origin)) {
+        // Back to the picture as the text gave it.
+        Change({EditKind::Reset}, text->picture);
+    } else if (std::holds_alternative<BitmapSource>(origin)) {
+        // Before its first successful load the reader has no picture: keep ours then.
+        Change({EditKind::Reset}, m_image.HasPicture() ? m_image.GetPicture() : GetPicture());
+    } else {
         // An untitled picture resets as New makes one, as one step that Undo takes back.
         AskBlankPicture(EditKind::Reset);
         return;
     }
-    BeginChange(EditKind::Reset);
-    m_bEdited = false;
-    CopyFromImage();
-    UpdateAllViews();
     WarnAndFocusPreview();
 }
 
 bool CPictomaDoc::AskToDropEdits() {
-    return !m_bEdited || m_host.Message(kMsgChangesWillBeLost, MsgIcon::Question,
-                                        MsgButtons::YesNo) == MsgAnswer::Yes;
+    return !IsEdited() || m_host.Message(kMsgChangesWillBeLost, MsgIcon::Question,
+                                         MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
 void CPictomaDoc::Reconvert(int threshold) {
     // The file is read again at the new threshold. When that fails (the file was deleted or
     // replaced since it was opened) the user has been told, and the document keeps its picture,
     // its edits and its threshold rather than dropping the edits for nothing.
-    DocState before = CurrentState();
+    auto& bitmap = std::get<BitmapSource>(Current().origin);
+    m_image.SetFileName(bitmap.path);
     m_image.SetThreshold(threshold);
     if (!LoadImage()) {
-        m_image.SetThreshold(before.threshold);
+        m_image.SetThreshold(bitmap.threshold);
         return;
     }
-    RecordChange(EditKind::Threshold, std::move(before));
-    CopyFromImage();
-    m_bEdited = false;
-    UpdateAllViews();
+    // The step keeps the threshold before; the source takes the new one after it.
+    Change({EditKind::Threshold}, m_image.GetPicture());
+    bitmap.threshold = m_image.GetThreshold();
 }
 
 void CPictomaDoc::OnThresholdIncrease() {
     if (!AskToDropEdits()) return;
-    if (m_origin == PictureOrigin::Imported) {
-        ImportOptions next = m_importOptions;
+    if (const ImportOptions* options = ImportedOptions()) {
+        ImportOptions next = *options;
         next.threshold = std::min(next.threshold + 1, 255);
         Reimport(next);
         return;
@@ -206,8 +212,8 @@ void CPictomaDoc::OnThresholdIncrease() {
 
 void CPictomaDoc::OnThresholdDecrease() {
     if (!AskToDropEdits()) return;
-    if (m_origin == PictureOrigin::Imported) {
-        ImportOptions next = m_importOptions;
+    if (const ImportOptions* options = ImportedOptions()) {
+        ImportOptions next = *options;
         next.threshold = std::max(next.threshold - 1, 0);
         Reimport(next);
         return;
@@ -216,51 +222,39 @@ void CPictomaDoc::OnThresholdDecrease() {
 }
 
 void CPictomaDoc::Reimport(const ImportOptions& options) {
-    DocState before = CurrentState();
-    m_importOptions = options;
-    m_image.SetThreshold(options.threshold);
-    RecordChange(EditKind::Reimport, std::move(before));
-    SetWorkingPicture(m_session->Convert(options));
-    m_bEdited = false;
-    UpdateAllViews();
+    auto& imported = std::get<ImportedSource>(Current().origin);
+    Change({EditKind::Reimport}, imported.session->Convert(options));
+    imported.options = options;
 }
 
-void CPictomaDoc::TakeOpened(Picture picture, PictureOrigin origin, const std::string& name) {
+void CPictomaDoc::TakeOpened(Picture picture, PictureOrigin origin, const std::string& name,
+                             bool saved) {
     DocumentBase::OnNewDocument();
     SetPathName(name);
-    m_strBmpFile.clear();
-    m_bFromFile = false;
-    m_bEdited = false;
-    m_origin = origin;
-    // A pasted picture exists nowhere else: it is unsaved work from the start.
-    m_history.Clear(!name.empty());
-    m_fromSource = !name.empty();
-    m_exportPosition.reset();
-    SetWorkingPicture(std::move(picture));
+    m_history.Clear(saved);
+    Current() = DocPicture{std::move(picture), std::move(origin), false, saved};
     SendInitialUpdate();
     WarnAndFocusPreview();
 }
 
 void CPictomaDoc::OpenImported(std::shared_ptr<ImportSession> session, const ImportOptions& options,
                                const std::string& name) {
-    m_session = std::move(session);
-    m_importOptions = options;
-    m_image.SetThreshold(options.threshold);
-    TakeOpened(m_session->Convert(options), PictureOrigin::Imported, name);
+    Picture picture = session->Convert(options);
+    // A pasted picture (no name) exists nowhere else: it is unsaved work from the start.
+    TakeOpened(std::move(picture), ImportedSource{std::move(session), options}, name,
+               !name.empty());
 }
 
 void CPictomaDoc::OpenSourceText(Picture picture, std::optional<ScreenPosition> position,
                                  const std::string& path) {
-    m_session.reset();
-    m_sourcePicture = picture;
-    TakeOpened(std::move(picture), PictureOrigin::SourceText, path);
-    m_exportPosition = position;
+    TakeOpened(picture, TextSource{picture, position}, path, true);
 }
 
 void CPictomaDoc::OnThresholdSet() {
-    if (m_origin == PictureOrigin::Imported) {
+    if (const auto* imported = std::get_if<ImportedSource>(&Origin())) {
         // The Import dialog with the current options: the threshold among the others.
-        const std::optional<ImportOptions> options = m_host.AskImport(m_session, m_importOptions);
+        const std::optional<ImportOptions> options =
+            m_host.AskImport(imported->session, imported->options);
         if (!options || !AskToDropEdits()) return;
         Reimport(*options);
         return;
@@ -296,19 +290,19 @@ void CPictomaDoc::OnToolFill() {
 }
 
 void CPictomaDoc::OnUpdateThresholdIncrease(CommandUi& ui) {
-    if (m_origin == PictureOrigin::Imported)
-        ui.enabled = m_importOptions.threshold < 255;
+    if (const ImportOptions* options = ImportedOptions())
+        ui.enabled = options->threshold < 255;
     else
-        ui.enabled = m_bFromFile && GetThreshold() < MAX_THRESHOLD;
+        ui.enabled = FromFile() && GetThreshold() < MAX_THRESHOLD;
 }
 void CPictomaDoc::OnUpdateThresholdDecrease(CommandUi& ui) {
-    if (m_origin == PictureOrigin::Imported)
-        ui.enabled = m_importOptions.threshold > 0;
+    if (const ImportOptions* options = ImportedOptions())
+        ui.enabled = options->threshold > 0;
     else
-        ui.enabled = m_bFromFile && GetThreshold() > MIN_THRESHOLD;
+        ui.enabled = FromFile() && GetThreshold() > MIN_THRESHOLD;
 }
 void CPictomaDoc::OnUpdateThresholdSet(CommandUi& ui) {
-    ui.enabled = m_bFromFile || m_origin == PictureOrigin::Imported;
+    ui.enabled = FromFile() || ImportedOptions();
 }
 void CPictomaDoc::OnUpdateToolPen(CommandUi& ui) {
     ui.checked = m_tool == DrawTool::Pen;
@@ -326,38 +320,29 @@ void CPictomaDoc::OnUpdateEditRedo(CommandUi& ui) {
 }
 
 DocState CPictomaDoc::CurrentState() const {
-    return {
-        m_pixels,
-        m_origin == PictureOrigin::Imported ? m_importOptions.threshold : m_image.GetThreshold(),
-        m_fromSource};
-}
-
-void CPictomaDoc::BeginChange(EditKind kind) {
-    RecordChange(kind, CurrentState());
-}
-
-void CPictomaDoc::RecordChange(EditKind kind, DocState before) {
-    m_history.Record(kind, std::move(before));
-    m_fromSource = TakesFromSource(kind);
+    return {GetPicture(), GetThreshold(), Current().fromSource};
 }
 
 bool CPictomaDoc::HasUnsavedChanges() const {
-    return !m_fromSource && !m_history.AtSaved();
+    return !Current().fromSource && !m_history.AtSaved();
 }
 
 void CPictomaDoc::RestoreState(DocState state) {
-    if (m_origin == PictureOrigin::Imported) {
-        m_importOptions.threshold = state.threshold;
-        m_image.SetThreshold(state.threshold);
-    } else if (state.threshold != m_image.GetThreshold()) {
+    DocPicture& current = Current();
+    if (auto* imported = std::get_if<ImportedSource>(&current.origin)) {
+        imported->options.threshold = state.threshold;
+    } else if (auto* bitmap = std::get_if<BitmapSource>(&current.origin);
+               bitmap && state.threshold != bitmap->threshold) {
         // The source picture follows the threshold, so that Reset gives the picture of the
         // threshold that is back; a file that went away leaves it as it was.
+        bitmap->threshold = state.threshold;
+        m_image.SetFileName(bitmap->path);
         m_image.SetThreshold(state.threshold);
-        if (m_bFromFile) (void)m_image.Load();
+        (void)m_image.Load();
     }
-    SetWorkingPicture(std::move(state.picture));
-    m_fromSource = state.fromSource;
-    m_bEdited = !state.fromSource;
+    current.pixels = std::move(state.picture);
+    current.fromSource = state.fromSource;
+    current.edited = !state.fromSource;
     UpdateAllViews();
 }
 
@@ -370,9 +355,8 @@ void CPictomaDoc::OnEditRedo() {
 }
 
 void CPictomaDoc::OnEditInvert() {
-    if (!m_pixels.Consistent()) return;
-    BeginChange(EditKind::Invert);
-    Picture inverted = m_pixels;
+    if (!GetPicture().Consistent()) return;
+    Picture inverted = GetPicture();
     const int bpr = inverted.BytesPerRow();
     const int left = mono::LeftoverPixels(inverted.width);
     for (int y = 0; y < inverted.height; ++y) {
@@ -382,14 +366,13 @@ void CPictomaDoc::OnEditInvert() {
         // Only the pixels within the width; the bits past it stay as they were.
         if (left) row[bpr - 1] ^= std::uint8_t(~mono::LeadingMask(left));
     }
-    SetWorkingPicture(std::move(inverted));
-    m_bEdited = true;
-    UpdateAllViews();
+    Change({EditKind::Invert}, std::move(inverted));
 }
 
 void CPictomaDoc::OnEditCopy() {
-    if (!m_pixels.Consistent()) return;
-    m_host.CopyToClipboard(m_pixels, TooLarge() ? std::string() : MakeSaveTextC(m_pixels));
+    const Picture& picture = GetPicture();
+    if (!picture.Consistent()) return;
+    m_host.CopyToClipboard(picture, TooLarge() ? std::string() : MakeSaveTextC(picture));
     m_history.MarkSaved();
 }
 
@@ -406,14 +389,8 @@ void CPictomaDoc::StrokeTo(int x, int y) {
     const std::vector<PixelPoint> line =
         m_strokeLast ? LinePixels(*m_strokeLast, to) : std::vector<PixelPoint>{to};
     m_strokeLast = to;
-    for (const PixelPoint p : line) {
-        if (p.x < 0 || p.y < 0 || p.x >= m_pixels.width || p.y >= m_pixels.height) continue;
-        if (!m_bStrokeRecorded) {
-            BeginChange(m_bStrokeBlack ? EditKind::PenStroke : EditKind::RubberStroke);
-            m_bStrokeRecorded = true;
-        }
-        WritePixel(p.x, p.y, m_bStrokeBlack);
-    }
+    const EditKind kind = m_bStrokeBlack ? EditKind::PenStroke : EditKind::RubberStroke;
+    if (DrawPixels({kind, m_bStrokeRecorded}, line, m_bStrokeBlack)) m_bStrokeRecorded = true;
 }
 
 void CPictomaDoc::EndStroke() {
@@ -421,27 +398,33 @@ void CPictomaDoc::EndStroke() {
     m_strokeLast.reset();
 }
 
-bool CPictomaDoc::DrawPixels(EditKind step, const std::vector<PixelPoint>& pixels, bool black) {
-    bool recorded = false;
+bool CPictomaDoc::DrawPixels(Edit edit, const std::vector<PixelPoint>& pixels, bool black) {
+    Picture after = GetPicture();
+    std::optional<Rect> area;
     for (const PixelPoint p : pixels) {
-        if (p.x < 0 || p.y < 0 || p.x >= m_pixels.width || p.y >= m_pixels.height) continue;
-        if (!recorded) BeginChange(step);
-        recorded = true;
-        WritePixel(p.x, p.y, black);
+        if (p.x < 0 || p.y < 0 || p.x >= after.width || p.y >= after.height) continue;
+        std::uint8_t& byte = after.bytes[mono::IndexOf(p.x, p.y, after.width)];
+        byte = pictoma::SetBit(byte, mono::BitOf(p.x), black);
+        const Rect pixel{p.x, p.y, p.x + 1, p.y + 1};
+        area = area ? Rect{std::min(area->left, pixel.left), std::min(area->top, pixel.top),
+                           std::max(area->right, pixel.right), std::max(area->bottom, pixel.bottom)}
+                    : pixel;
     }
-    return recorded;
+    if (!area) return false;
+    Change(edit, std::move(after), area);
+    return true;
 }
 
 void CPictomaDoc::DrawLine(PixelPoint a, PixelPoint b, bool black) {
-    DrawPixels(EditKind::Line, LinePixels(a, b), black);
+    DrawPixels({EditKind::Line}, LinePixels(a, b), black);
 }
 
 void CPictomaDoc::DrawRectangle(PixelPoint a, PixelPoint b, bool black) {
-    DrawPixels(EditKind::Rectangle, RectanglePixels(a, b), black);
+    DrawPixels({EditKind::Rectangle}, RectanglePixels(a, b), black);
 }
 
 void CPictomaDoc::FillAt(PixelPoint seed, bool black) {
-    DrawPixels(EditKind::Fill, FillPixels(m_pixels, seed), black);
+    DrawPixels({EditKind::Fill}, FillPixels(GetPicture(), seed), black);
 }
 
 bool CPictomaDoc::SaveModified() {
@@ -464,9 +447,12 @@ bool CPictomaDoc::RefuseTooLarge() {
 
 void CPictomaDoc::OnFileExport() {
     if (RefuseTooLarge()) return;
+    // A picture read from source text goes back where its text put it; any other starts centred.
+    const Picture& picture = GetPicture();
+    const auto* text = std::get_if<TextSource>(&Origin());
     const ScreenPosition at =
-        m_exportPosition.value_or(CentredPosition(m_pixels.width, m_pixels.height));
-    if (m_host.ShowExport({m_pixels, at.x, at.y})) m_history.MarkSaved();
+        text && text->position ? *text->position : CentredPosition(picture.width, picture.height);
+    if (m_host.ShowExport({picture, at.x, at.y})) m_history.MarkSaved();
 }
 
 void CPictomaDoc::OnFileSave() {
@@ -474,20 +460,22 @@ void CPictomaDoc::OnFileSave() {
 }
 
 bool CPictomaDoc::DoFileSave() {
+    const std::vector<const OutputFormInfo*> forms = SaveForms();
     SaveDialogSettings settings;
-    settings.defaultExtension = "txt";
+    settings.defaultExtension = std::string(forms.front()->extension);
     settings.hideReadOnly = true;
     settings.confirmOverwrite = true;
-    settings.filters = {{kSaveFilterC, kSaveFilterPattern}, {kSaveFilterBasic, kSaveFilterPattern}};
+    for (const OutputFormInfo* form : forms)
+        settings.filters.push_back(
+            {std::string(form->saveFilter), "*." + std::string(form->extension)});
     settings.selectedFilter = 1;
 
     if (RefuseTooLarge()) return false;
     const std::optional<SaveChoice> choice = m_host.AskSaveFile(settings);
     if (!choice) return false;
     // The entry chosen in the dialog picks the form; the file name's extension plays no part.
-    if (choice->filterIndex == 1) return SaveAsC(choice->path);
-    if (choice->filterIndex == 2) return SaveAsBasic(choice->path);
-    return false;
+    if (choice->filterIndex < 1 || std::size_t(choice->filterIndex) > forms.size()) return false;
+    return SaveAs(forms[std::size_t(choice->filterIndex) - 1]->form, choice->path);
 }
 
 bool CPictomaDoc::WriteText(const std::string& path, const std::string& text) {
@@ -501,11 +489,17 @@ bool CPictomaDoc::WriteText(const std::string& path, const std::string& text) {
 }
 
 bool CPictomaDoc::SaveAsC(const std::string& path) {
-    return WriteText(path, MakeSaveTextC(m_pixels));
+    return SaveAs(OutputForm::C, path);
 }
 
 bool CPictomaDoc::SaveAsBasic(const std::string& path) {
-    return WriteText(path, MakeSaveTextBasic(m_pixels));
+    return SaveAs(OutputForm::Basic, path);
+}
+
+bool CPictomaDoc::SaveAs(OutputForm form, const std::string& path) {
+    const Picture& picture = GetPicture();
+    return WriteText(path,
+                     InfoOf(form).text(picture, CentredPosition(picture.width, picture.height)));
 }
 
 }  // namespace pictoma

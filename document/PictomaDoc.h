@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "BmpImage.h"
@@ -13,6 +14,7 @@
 #include "DocumentHost.h"
 #include "Drawing.h"
 #include "ImportSession.h"
+#include "OutputForms.h"
 #include "SourceRows.h"
 #include "UndoHistory.h"
 
@@ -25,20 +27,37 @@ inline constexpr const char* kMsgChangesWillBeLost = "All the change will lose,\
 inline constexpr const char* kMsgSaveChanges =
     "The picture has changes that were not saved. Save them first?";
 
-// The save dialog's filter entries: entry 1 writes the C form, entry 2 the BASIC form.
-inline constexpr const char* kSaveFilterC = "C语言格式(*.txt)";
-inline constexpr const char* kSaveFilterBasic = "Basic格式(*.txt)";
-inline constexpr const char* kSaveFilterPattern = "*.txt";
-
 // The size New offers, and the blank picture of the program's first New.
 constexpr int kNewPictureSide = 64;
 
-// Where the document's picture came from: the source a Reset and the threshold commands go back to.
-enum class PictureOrigin {
-    None,        // New: a blank picture
-    Bitmap,      // File Open of a bitmap: re-read from the file at each threshold
-    Imported,    // Import, Paste, a dropped picture: re-converted from the decoded picture
-    SourceText,  // source text read back: nothing to re-convert
+// Where a picture of the document came from: what Reset, the threshold commands and Export take
+// from it.
+struct BlankSource {  // New: a white picture of this size
+    Size size;
+};
+struct BitmapSource {  // a bitmap file, read again at each threshold
+    std::string path;
+    int threshold = DEFAULT_THRESHOLD;
+};
+struct ImportedSource {  // Import, Paste, a drop: the decoded picture, converted again on demand
+    std::shared_ptr<ImportSession> session;
+    ImportOptions options;
+};
+struct TextSource {  // source text: the picture it drew, and where its export text put it
+    Picture picture;
+    std::optional<ScreenPosition> position;
+};
+using PictureOrigin = std::variant<BlankSource, BitmapSource, ImportedSource, TextSource>;
+
+// One picture of the document: the working picture the views show and edit, and its source.
+struct DocPicture {
+    Picture pixels;
+    PictureOrigin origin;
+    // Pixels were written (canvas, Crop, Resize, Invert) since the picture was last taken from
+    // its source: the threshold commands ask before they drop them.
+    bool edited = false;
+    // The picture is exactly what its source gives (as opened, reset or converted again).
+    bool fromSource = true;
 };
 
 // The drawing tools of the canvas.
@@ -61,7 +80,12 @@ public:
 
     // The working picture the views show, read only: every change goes through the operations
     // below.
-    const Picture& GetPicture() const { return m_pixels; }
+    const Picture& GetPicture() const { return Current().pixels; }
+    // The pictures of the document, each with its source, and which one the views show and the
+    // commands act on (a document holds one picture for now).
+    const std::vector<DocPicture>& Pictures() const { return m_pictures; }
+    std::size_t CurrentPicture() const { return m_current; }
+    const PictureOrigin& Origin() const { return Current().origin; }
     // Sets (black) or clears pixel (x, y), 0-based, as a one-pixel pen or rubber stroke: one
     // undo step; marks the document edited and repaints the pixel in every view (also when it
     // already had that colour). False, with nothing changed, outside the picture.
@@ -69,12 +93,14 @@ public:
     // Tells every view that pixel (x, y), 0-based, changed; each repaints where it shows it.
     void InvalidatePixel(int x, int y);
     // Replaces the working picture as one undo step of `step` (Crop, Resize) and updates all
-    // views; sets m_bEdited. False, with nothing changed, when `picture` is not a whole picture
+    // views; marks it edited. False, with nothing changed, when `picture` is not a whole picture
     // of at least 1 x 1.
     bool ReplacePicture(Picture picture, EditKind step);
     // Marks the picture edited, so that the threshold commands ask before they drop it (Crop and
     // Resize do so as they start, whether or not they change the picture).
-    void MarkEdited() { m_bEdited = true; }
+    void MarkEdited() { Current().edited = true; }
+    // Pixels were written since the picture was last taken from its source.
+    bool IsEdited() const { return Current().edited; }
 
     // A pen or rubber stroke, one undo step from press to release: StrokeTo sets (black) or
     // clears every pixel on the straight line from the previous point (the first call: that one
@@ -97,8 +123,12 @@ public:
     // drew it, offered again by the export dialog.
     void OpenSourceText(Picture picture, std::optional<ScreenPosition> position,
                         const std::string& path);
-    PictureOrigin Origin() const { return m_origin; }
-    const ImportOptions& LastImportOptions() const { return m_importOptions; }
+    // The picture comes from a bitmap file (the threshold commands read it again), and its path
+    // (empty otherwise).
+    bool FromFile() const { return std::holds_alternative<BitmapSource>(Origin()); }
+    std::string BmpFile() const;
+    // The options of the imported picture; null when the picture was not imported.
+    const ImportOptions* ImportedOptions() const;
 
     // Whether the picture holds work that would be lost: it is not the state last saved (Save,
     // the export dialog's Save, Copy; or as opened), undone or redone back to it, and not a
@@ -116,9 +146,9 @@ public:
     bool IsPen() const { return m_bPen; }
 
     // The threshold of the source picture.
-    int GetThreshold() const { return m_image.GetThreshold(); }
+    int GetThreshold() const;
     // True when the working picture is larger than the terminal's screen.
-    bool TooLarge() const { return TooLargeForScreen(m_pixels.width, m_pixels.height); }
+    bool TooLarge() const { return TooLargeForScreen(GetPicture().width, GetPicture().height); }
 
     // Command handlers.
     void OnFileSave();
@@ -142,6 +172,8 @@ public:
     // when it could not be written (an existing file is then left as it was).
     bool SaveAsC(const std::string& path);
     bool SaveAsBasic(const std::string& path);
+    // The same in any of the Save forms.
+    bool SaveAs(OutputForm form, const std::string& path);
 
     // Update rules.
     void OnUpdateThresholdIncrease(CommandUi& ui);
@@ -153,55 +185,47 @@ public:
     void OnUpdateEditRedo(CommandUi& ui);
 
 private:
-    DocumentHost& m_host;
-
-public:
-    CBmpImage m_image;
-    bool m_bEdited = false;
-    bool m_bPen = true;
-    bool m_bFromFile = false;
-    std::string m_strBmpFile;
-
-private:
-    // The one place where the working picture is replaced; updates no view.
-    void SetWorkingPicture(Picture picture);
-    // Records the state before a change of `kind` for Undo.
-    void BeginChange(EditKind kind);
-    void RecordChange(EditKind kind, DocState before);
+    // How a change touches the current picture: `Change` applies it.
+    struct Edit {
+        EditKind kind;
+        // Part of the step in progress (the further pixels of a stroke): nothing is recorded.
+        bool continuesStep = false;
+    };
+    DocPicture& Current() { return m_pictures[m_current]; }
+    const DocPicture& Current() const { return m_pictures[m_current]; }
+    // The one way the current picture changes: records `edit` for Undo (with its state before),
+    // gives the picture `after`, sets whether it holds edits or is what its source gives, and
+    // repaints `area` (the whole picture when none) in every view.
+    void Change(Edit edit, Picture after, std::optional<Rect> area = std::nullopt);
+    // Writes the given pixels as one step (or its continuation); false (no step) when none lies
+    // on the picture.
+    bool DrawPixels(Edit edit, const std::vector<PixelPoint>& pixels, bool black);
+    // Starts the document again with one picture from `origin`, as opened: a fresh history.
+    void TakeOpened(Picture picture, PictureOrigin origin, const std::string& name, bool saved);
     DocState CurrentState() const;
     void RestoreState(DocState state);
     void SetTool(DrawTool tool);
     // The size dialog, then a blank picture of the chosen size (nothing after Cancel); recorded
     // as the undo step `step` unless it is null.
     void AskBlankPicture(std::optional<EditKind> step);
-    // Starts a fresh document around an opened picture that did not come from a bitmap.
-    void TakeOpened(Picture picture, PictureOrigin origin, const std::string& name);
     // Converts the imported picture again with `options` as one step.
     void Reimport(const ImportOptions& options);
-    // Writes the given pixels as one step; false (no step) when none lies on the picture.
-    bool DrawPixels(EditKind step, const std::vector<PixelPoint>& pixels, bool black);
-    // Writes one pixel inside the picture, within the step being recorded, and repaints it.
-    void WritePixel(int x, int y, bool black);
     // Loads m_image; when it fails, tells the user why.
     bool LoadImage();
-    void CopyFromImage();
     void WarnAndFocusPreview();
     void Reconvert(int threshold);
     bool AskToDropEdits();
     bool RefuseTooLarge();
     bool WriteText(const std::string& path, const std::string& text);
 
-    // The working picture: its size and its bytes (always exactly a whole picture; before the
-    // first New it is empty).
-    Picture m_pixels;
+    DocumentHost& m_host;
+    // The bitmap reader: reads the bitmap file of the current picture at its threshold.
+    CBmpImage m_image;
+    std::vector<DocPicture> m_pictures{1};
+    std::size_t m_current = 0;
     UndoHistory m_history;
     DrawTool m_tool = DrawTool::Pen;
-    PictureOrigin m_origin = PictureOrigin::None;
-    std::shared_ptr<ImportSession> m_session;  // the imported picture's decoded source
-    ImportOptions m_importOptions;
-    Picture m_sourcePicture;  // what a source text gave, for Reset
-    std::optional<ScreenPosition> m_exportPosition;
-    bool m_fromSource = true;  // the picture is exactly what its source gives
+    bool m_bPen = true;  // pen rather than rubber: the last of the two chosen
     // The stroke in progress: its colour, whether it has recorded its step, its last point.
     bool m_bStroking = false;
     bool m_bStrokeBlack = true;

@@ -55,7 +55,7 @@ CommPropertiesDlg::CommPropertiesDlg(const LinkSettings& link, std::vector<PortC
     : QDialog(parent), m_choices(std::move(choices)), m_infrared(link.infrared != 0) {
     setWindowTitle("Comm Properties (Vantrel 1.1)");
     setFont(DialogFont());
-    const DialogUnits du(font());
+    const pictoma::DialogUnits du(font());
     // Wider than the rate list needs, for the devices the port entries name.
     setFixedSize(du.Size(230, 112));
 

@@ -23,7 +23,7 @@ constexpr int kStatusGap = 6;
 
 ProgressDlg::ProgressDlg() {
     setWindowTitle("Progress (Vantrel 1.0)");
-    const DialogUnits du(QApplication::font());
+    const pictoma::DialogUnits du(QApplication::font());
     // Wide enough for "Waiting for the terminal on /dev/ttyUSB0 (try 2 of 3)...", high enough
     // for the status line under the bar, which sits at half the height.
     setFixedSize(du.Size(230, 64));
@@ -80,7 +80,7 @@ void ProgressDlg::RequestCancel() {
 }
 
 void ProgressDlg::Place() {
-    const DialogUnits du(QApplication::font());
+    const pictoma::DialogUnits du(QApplication::font());
     const QSize button = du.Size(50, 14);
     m_cancel->setGeometry(width() - kBarMargin - button.width(), du.Rect(0, 6, 0, 0).y(),
                           button.width(), button.height());

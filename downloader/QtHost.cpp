@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
@@ -12,6 +11,7 @@
 
 #include "CommPropertiesDlg.h"
 #include "Console.h"
+#include "MessageBoxQt.h"
 #include "ProgressDlg.h"
 #include "Protocol.h"
 #include "QtPathText.h"
@@ -28,20 +28,6 @@ QString FromLocal(std::string_view s) {
 #else
     return QString::fromLocal8Bit(s.data(), qsizetype(s.size()));
 #endif
-}
-
-QMessageBox::Icon BoxIcon(MsgIcon icon) {
-    switch (icon) {
-        case MsgIcon::Warning:
-            return QMessageBox::Warning;
-        case MsgIcon::Stop:
-            return QMessageBox::Critical;
-        case MsgIcon::Question:
-            return QMessageBox::Question;
-        case MsgIcon::Information:
-            return QMessageBox::Information;
-    }
-    return QMessageBox::NoIcon;
 }
 
 // A hand-held terminal with a download arrow, in colours of the 16-colour palette.
@@ -115,18 +101,8 @@ MsgAnswer QtHost::Message(std::string_view text, std::string_view title, MsgIcon
 
 MsgAnswer QtHost::MessageWithReason(std::string_view text, std::string_view reason,
                                     std::string_view title, MsgIcon icon, MsgButtons buttons) {
-    QMessageBox box(
-        BoxIcon(icon), FromLocal(title), FromLocal(text),
-        buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
-    if (!reason.empty()) box.setInformativeText(FromLocal(reason));
-    switch (box.exec()) {
-        case QMessageBox::Yes:
-            return MsgAnswer::Yes;
-        case QMessageBox::No:
-            return MsgAnswer::No;
-        default:
-            return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
-    }
+    return pictoma::ShowMessageBox(nullptr, FromLocal(title), FromLocal(text), icon, buttons,
+                                   FromLocal(reason));
 }
 
 void QtHost::ShowProgress() {

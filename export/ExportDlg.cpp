@@ -20,17 +20,15 @@
 #include "IconSource.h"
 #include "IntFieldQt.h"
 #include "MessageBoxQt.h"
+#include "OutputForms.h"
 #include "QtPathText.h"
+#include "QtText.h"
 #include "SaveFileDialogQt.h"
 #include "ScreenPreview.h"
 
 namespace pictoma {
 
 namespace {
-
-QString Latin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 void PutOnSystemClipboard(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
@@ -100,8 +98,9 @@ void CExportDlg::BuildControls() {
     m_format->setEditable(true);
     // Typing into the combo box's field must never add list items.
     m_format->setInsertPolicy(QComboBox::NoInsert);
-    m_format->addItem(QStringLiteral("C Format"));
-    m_format->addItem(QStringLiteral("Basic Format"));
+    for (const OutputFormInfo* form : ExportForms())
+        m_format->addItem(
+            QString::fromUtf8(form->exportLabel.data(), qsizetype(form->exportLabel.size())));
     // The arrow button takes more room than the text needs to lose, so the box starts three
     // units further left (still clear of the output box), and it grows to the right as far as
     // its longest item needs: every form's name shows whole, in any font. The open list is as
@@ -183,8 +182,12 @@ bool CExportDlg::ReadFields() {
 }
 
 void CExportDlg::Regenerate() {
-    m_text = m_format->currentIndex() == 0 ? MakeIconSourceC(m_pixels, m_x, m_y)
-                                           : MakeIconSourceBasic(m_pixels, m_x, m_y);
+    // The entry's form; with no entry chosen, the last one.
+    const std::vector<const OutputFormInfo*> forms = ExportForms();
+    const int index = m_format->currentIndex();
+    const OutputFormInfo& form =
+        index >= 0 && index < int(forms.size()) ? *forms[std::size_t(index)] : *forms.back();
+    m_text = form.text(m_pixels, {m_x, m_y});
     m_output->setPlainText(Latin1(m_text));
     // The screen shows what the text says, read back, so a fault in the text shows there too.
     m_screen->ShowText(m_text);

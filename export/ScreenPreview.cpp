@@ -33,6 +33,14 @@ void CScreenPreview::ShowText(std::string_view text) {
     update();
 }
 
+void CScreenPreview::ShowPicture(Picture picture, ScreenPosition at) {
+    if (picture.Consistent())
+        m_layout = PlaceOnScreen(std::move(picture), at);
+    else
+        m_layout = ScreenResult::Refusal(std::string());
+    update();
+}
+
 void CScreenPreview::paintEvent(QPaintEvent*) {
     // One image pixel per screen pixel, band included, then magnified without smoothing.
     const int w = SCREEN_WIDTH + 2 * kMargin, h = SCREEN_HEIGHT + 2 * kMargin;

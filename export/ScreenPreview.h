@@ -1,6 +1,7 @@
 #pragma once
-// The terminal's screen as the export text draws on it, magnified, with a band around it where
-// the part of the picture that falls beyond the screen's edges shows in other colours.
+// The terminal's screen as an export text or a placed picture draws on it, magnified, with a band
+// around it where the part of the picture that falls beyond the screen's edges shows in other
+// colours.
 
 #include <string_view>
 
@@ -26,6 +27,8 @@ public:
     // Reads `text` (an export text) and shows what it draws; a text that cannot be read shows an
     // empty screen, and Layout() holds the refusal.
     void ShowText(std::string_view text);
+    // Shows `picture` with its top-left corner at `at` (an empty picture: an empty screen).
+    void ShowPicture(Picture picture, ScreenPosition at);
     const ScreenResult& Layout() const { return m_layout; }
 
     // The widget pixel at the top-left of screen pixel (x, y) (which may lie in the band).

@@ -460,7 +460,7 @@ private:
     // variable), or the given size does. `rows` may stop after kMaxSaveBytes + 1 rows: more are
     // too many anyway.
     SourceReadResult FromRows(const std::vector<Row>& rows, std::vector<std::uint8_t> values,
-                              SourceForm form) const {
+                              OutputForm form) const {
         if (m_size) {
             if (values.size() != mono::ByteCount(m_size->width, m_size->height))
                 return RefuseAll(CountText(values.size(), m_size->width, m_size->height));
@@ -556,7 +556,7 @@ private:
                                            " values but holds " + std::to_string(values.size()));
         TakePunct(';');
 
-        if (m_next.kind == Token::End) return FromRows(rows, std::move(values), SourceForm::SaveC);
+        if (m_next.kind == Token::End) return FromRows(rows, std::move(values), OutputForm::C);
         if (m_next.kind != Token::Word || m_next.text != "show_image")
             return Expected("show_image or the end of the text");
         const std::optional<Call> taken = TakeCall(true);
@@ -570,7 +570,7 @@ private:
         const int width = int(call.width), height = int(call.height);
         if (values.size() != mono::ByteCount(width, height))
             return RefuseAll(CountText(values.size(), width, height));
-        return SourcePicture{Picture(width, height, std::move(values)), SourceForm::ExportC,
+        return SourcePicture{Picture(width, height, std::move(values)), OutputForm::CExport,
                              ScreenPosition{int(call.x), int(call.y)}};
     }
 
@@ -629,7 +629,7 @@ private:
             }
         }
 
-        if (!first) return FromRows(rows, std::move(values), SourceForm::SaveBasic);
+        if (!first) return FromRows(rows, std::move(values), OutputForm::Basic);
 
         if (first->height != 1)
             return RefuseAt(first->line,
@@ -643,7 +643,7 @@ private:
         std::optional<ScreenPosition> position;
         if (onePosition) position = ScreenPosition{int(first->x), int(first->y)};
         return SourcePicture{Picture(int(first->width), int(calls), std::move(bytes)),
-                             SourceForm::ExportBasic, position};
+                             OutputForm::BasicExport, position};
     }
 
     // Checks the call that draws row `j` and appends the row it draws to `bytes`; the refusal

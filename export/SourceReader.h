@@ -24,21 +24,15 @@
 
 #include "BmpImage.h"
 #include "IconSource.h"
+#include "OutputForms.h"
 #include "mono.h"
 
 namespace pictoma {
 
-enum class SourceForm {
-    SaveC,        // a byte array and nothing else
-    SaveBasic,    // string variables, one a row, and nothing else
-    ExportC,      // a byte array and one show_image call
-    ExportBasic,  // string variables and one show_image call a row
-};
-
 // What a source text holds.
 struct SourcePicture {
     Picture picture;
-    SourceForm form = SourceForm::SaveC;
+    OutputForm form = OutputForm::C;
     // Where the text draws the picture: the Export C call's x and y, or the first Export BASIC
     // call's when every row j is drawn at (x, y + j); nullopt for the Save forms. Taken as
     // written, so it may lie off the screen.

@@ -100,11 +100,11 @@ bool DocumentBase::OnOpenDocument(const std::string& path) {
 
 void DocumentBase::Serialize(std::istream&) {}
 
-void ViewBase::OnUpdateArea(const Rect&) {}
+void ViewBase::OnUpdateArea(std::size_t, const Rect&) {}
 
-void DocumentBase::UpdateArea(const Rect& area) {
+void DocumentBase::UpdateArea(std::size_t picture, const Rect& area) {
     for (ViewBase* view : m_views)
-        view->OnUpdateArea(area);
+        view->OnUpdateArea(picture, area);
 }
 
 std::string DocumentBase::GetTitle() const {

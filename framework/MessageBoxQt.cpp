@@ -8,9 +8,16 @@ namespace pictoma {
 
 MsgAnswer ShowMessageBox(QWidget* parent, const QString& title, std::string_view text, MsgIcon icon,
                          MsgButtons buttons) {
+    return ShowMessageBox(parent, title, QString::fromUtf8(text.data(), qsizetype(text.size())),
+                          icon, buttons);
+}
+
+MsgAnswer ShowMessageBox(QWidget* parent, const QString& title, const QString& text, MsgIcon icon,
+                         MsgButtons buttons, const QString& reason) {
     QMessageBox box(parent);
     box.setWindowTitle(title);
-    box.setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    box.setText(text);
+    if (!reason.isEmpty()) box.setInformativeText(reason);
     switch (icon) {
         case MsgIcon::Warning:
             box.setIcon(QMessageBox::Warning);

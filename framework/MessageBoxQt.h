@@ -13,6 +13,10 @@ namespace pictoma {
 // `buttons`; returns the button chosen. Escape or the close box answer No in a Yes/No box.
 MsgAnswer ShowMessageBox(QWidget* parent, const QString& title, std::string_view text, MsgIcon icon,
                          MsgButtons buttons);
+// The same for a text already in Qt's hands, with `reason` as a second paragraph below it when
+// it is not empty.
+MsgAnswer ShowMessageBox(QWidget* parent, const QString& title, const QString& text, MsgIcon icon,
+                         MsgButtons buttons, const QString& reason = {});
 
 class QtMessageSink : public MessageSink {
 public:

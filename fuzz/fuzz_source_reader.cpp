@@ -52,13 +52,13 @@ bool Same(const SourceReadResult& a, const SourceReadResult& b) {
 std::string Written(const SourcePicture& source) {
     const ScreenPosition at = source.position.value_or(ScreenPosition{0, 0});
     switch (source.form) {
-        case SourceForm::SaveC:
+        case OutputForm::C:
             return MakeSaveTextC(source.picture);
-        case SourceForm::SaveBasic:
+        case OutputForm::Basic:
             return MakeSaveTextBasic(source.picture);
-        case SourceForm::ExportC:
+        case OutputForm::CExport:
             return MakeIconSourceC(source.picture, at.x, at.y);
-        case SourceForm::ExportBasic:
+        case OutputForm::BasicExport:
             return MakeIconSourceBasic(source.picture, at.x, at.y);
     }
     return {};
@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(p.width >= 1 && p.height >= 1 && p.bytes.size() == mono::ByteCount(p.width, p.height));
     // Export C always tells where it draws, Export BASIC when its rows lie under each other,
     // the Save forms never.
-    Check(source.form == SourceForm::ExportBasic ||
-          source.position.has_value() == (source.form == SourceForm::ExportC));
+    Check(source.form == OutputForm::BasicExport ||
+          source.position.has_value() == (source.form == OutputForm::CExport));
 
     const Size own{p.width, p.height};
     const SourceReadResult again = ReadSourceText(text, "fuzz.txt", own);

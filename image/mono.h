@@ -3,8 +3,10 @@
 // sit in bytes: rows top to bottom without padding, BytesPerRow(width) bytes per row, the leftmost
 // pixel of each byte in its most significant bit, a set bit black.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace pictoma {
@@ -78,6 +80,29 @@ inline void PackRow(std::uint8_t* dst, int n, Black black) {
     }
 }
 
+// Writes one row of `width` pixels from decisions[x] (0 white, 1 black; flipped when `invert`).
+// On little-endian machines eight decisions become one byte with a single multiplication: byte k
+// of the word (pixel k) times 2^(9 (7 - k)) lands on bit 63 - k, so pixel 0 ends in the most
+// significant bit of the top byte, as MaskOf(0); no two products share a bit, so nothing carries.
+inline void PackDecisions(std::uint8_t* row, int width, const std::uint8_t* decisions,
+                          bool invert) {
+    constexpr std::uint64_t kSpread = 0x8040201008040201u;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    int c = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t flip = invert ? kOnes : 0;
+        for (; FirstColumnOf(c + 1) <= width; ++c) {
+            std::uint64_t word;
+            std::memcpy(&word, decisions + FirstColumnOf(c), sizeof word);
+            row[c] = std::uint8_t(((word ^ flip) * kSpread) >> 56);
+        }
+    }
+    const int first = FirstColumnOf(c);
+    if (first < width)
+        PackRow(row + c, width - first,
+                [&](int x) { return (decisions[first + x] != 0) != invert; });
+}
+
 }  // namespace mono
 
 // Bit j (0 = leftmost pixel = most significant bit) of byte b, as 0 or 1.
@@ -118,6 +143,9 @@ struct Picture {
     Picture(int w, int h, std::vector<std::uint8_t> b) : width(w), height(h), bytes(std::move(b)) {}
 
     int BytesPerRow() const { return mono::BytesPerRow(width); }
+    // The first byte of row y (0-based).
+    std::uint8_t* Row(int y) { return bytes.data() + mono::IndexOf(0, y, width); }
+    const std::uint8_t* Row(int y) const { return bytes.data() + mono::IndexOf(0, y, width); }
     bool Consistent() const {
         return width > 0 && height > 0 && bytes.size() == mono::ByteCount(width, height);
     }

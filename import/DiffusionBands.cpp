@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "MonoRows.h"
 #include "VectorIsa.h"
+#include "mono.h"
 
 namespace pictoma::bands {
 
@@ -189,7 +189,7 @@ void FloydSteinbergBands::RunBand() {
             m_decisions.data() + std::size_t(kLag * k) * lanes + std::size_t(k);
         for (int x = 0; x < m_width; ++x)
             m_row[std::size_t(x)] = from[std::size_t(x) * lanes] & 1;
-        monorows::PackDecisions(m_out[k], m_outWidth, m_row.data(), m_invert);
+        mono::PackDecisions(m_out[k], m_outWidth, m_row.data(), m_invert);
     }
     m_rows = 0;
 }

@@ -6,13 +6,11 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <cstring>
 
-#include "MonoRows.h"
+#include "QtText.h"
 
 namespace pictoma {
 
@@ -22,10 +20,6 @@ const QString kGroup = QStringLiteral("Import/");
 
 QString SizeText(Size s) {
     return QStringLiteral("%1 \u00D7 %2").arg(s.width).arg(s.height);
-}
-
-QString Latin1(std::string_view s) {
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 std::string_view SizeModeName(SizeMode mode) {
@@ -49,47 +43,6 @@ void Select(QComboBox* box, int value) {
 
 }  // namespace
 
-CImportPreview::CImportPreview(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("preview"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void CImportPreview::SetPicture(Picture picture) {
-    m_picture = std::move(picture);
-    m_image = QImage();
-    if (m_picture.Consistent()) {
-        m_image = QImage(m_picture.width, m_picture.height, QImage::Format_Mono);
-        m_image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-        for (int y = 0; y < m_picture.height; ++y)
-            std::memcpy(m_image.scanLine(y), monorows::RowOf(m_picture, y),
-                        std::size_t(m_picture.BytesPerRow()));
-    }
-    update();
-}
-
-QSize CImportPreview::sizeHint() const {
-    return {SCREEN_WIDTH * kZoom + 2 * kMargin, SCREEN_HEIGHT * (kZoom + 1) + 3 * kMargin};
-}
-
-void CImportPreview::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QRect real(kMargin, kMargin, SCREEN_WIDTH, SCREEN_HEIGHT);
-    const QRect zoomed(kMargin, real.bottom() + 1 + kMargin, SCREEN_WIDTH * kZoom,
-                       SCREEN_HEIGHT * kZoom);
-    for (const QRect& screen : {real, zoomed}) {
-        const int zoom = screen == real ? 1 : kZoom;
-        p.fillRect(screen, Qt::white);
-        if (!m_image.isNull()) {
-            p.save();
-            p.setClipRect(screen);
-            p.drawImage(QRect(screen.topLeft(), m_image.size() * zoom), m_image);
-            p.restore();
-        }
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawRect(screen.adjusted(-1, -1, 0, 0));
-    }
-}
-
 CImportDlg::CImportDlg(std::shared_ptr<const PictureSource> source, QSettings& settings,
                        std::optional<ImportOptions> initial, QWidget* parent)
     : CImportDlg(std::make_shared<ImportSession>(std::move(source)), settings, initial, parent) {}
@@ -99,7 +52,8 @@ CImportDlg::CImportDlg(std::shared_ptr<ImportSession> session, QSettings& settin
     : QDialog(parent), m_session(std::move(session)), m_settings(settings) {
     setWindowTitle(QStringLiteral("Import Picture"));
 
-    m_preview = new CImportPreview(this);
+    m_preview = new CScreenPreview(this);
+    m_preview->setObjectName(QStringLiteral("preview"));
     m_originalSize = new QLabel(SizeText(m_session->OriginalSize()), this);
     m_originalSize->setObjectName(QStringLiteral("originalSize"));
     m_resultSize = new QLabel(this);
@@ -204,8 +158,9 @@ ImportOptions CImportDlg::Options() const {
     return o;
 }
 
-const Picture& CImportDlg::PreviewPicture() const {
-    return m_preview->Shown();
+Picture CImportDlg::PreviewPicture() const {
+    const ScreenResult& shown = m_preview->Layout();
+    return shown ? shown.layout().picture : Picture();
 }
 
 void CImportDlg::Show(const ImportOptions& o) {
@@ -229,7 +184,8 @@ void CImportDlg::Refresh() {
     m_customHeight->setEnabled(custom);
     m_thresholdValue->setText(QString::number(o.threshold));
     m_resultSize->setText(SizeText(m_session->ResultSize(o)));
-    m_preview->SetPicture(m_session->Preview(o));
+    const Picture preview = m_session->Preview(o);
+    m_preview->ShowPicture(preview, CentredPosition(preview.width, preview.height));
 }
 
 void CImportDlg::accept() {

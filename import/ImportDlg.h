@@ -3,13 +3,13 @@
 // terminal's screen. It only collects options; every picture is made by the core (ImportSession).
 
 #include <QDialog>
-#include <QImage>
 #include <QSettings>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "ImportSession.h"
+#include "ScreenPreview.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,27 +18,6 @@ class QSlider;
 class QSpinBox;
 
 namespace pictoma {
-
-// The result on a 128 x 64 screen frame, once at real size and once magnified; what lies beyond
-// the screen is not shown.
-class CImportPreview : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kZoom = 3;
-    static constexpr int kMargin = 6;
-
-    explicit CImportPreview(QWidget* parent = nullptr);
-    void SetPicture(Picture picture);
-    const Picture& Shown() const { return m_picture; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Picture m_picture;
-    QImage m_image;  // m_picture as a one-bit image, index 1 black
-};
 
 class CImportDlg : public QDialog {
     Q_OBJECT
@@ -64,7 +43,7 @@ public:
     // The options the controls show now.
     ImportOptions Options() const;
     // What the preview shows now: the top-left 128 x 64 of the result.
-    const Picture& PreviewPicture() const;
+    Picture PreviewPicture() const;
     // After OK: the options; nullopt before, or after Cancel.
     const std::optional<ImportOptions>& Result() const { return m_result; }
     const std::shared_ptr<ImportSession>& Session() const { return m_session; }
@@ -89,7 +68,7 @@ private:
     std::optional<ImportOptions> m_result;
     bool m_showing = false;  // controls being set: no refresh per control
 
-    CImportPreview* m_preview;
+    CScreenPreview* m_preview;  // the result where Export starts it: centred on the screen
     QLabel* m_originalSize;
     QLabel* m_resultSize;
     QComboBox* m_sizeMode;

@@ -300,10 +300,8 @@ QImage PictureImage(const Picture& picture) {
     for (int y = 0; y < picture.height; ++y) {
         // Format_Mono keeps the leftmost pixel in the most significant bit, set bit = colour 1,
         // the picture's own layout.
-        std::uint8_t* line = image.scanLine(y);
-        const std::uint8_t* row =
-            picture.bytes.data() + std::size_t(y) * std::size_t(picture.BytesPerRow());
-        std::copy(row, row + picture.BytesPerRow(), line);
+        const std::uint8_t* row = picture.Row(y);
+        std::copy(row, row + picture.BytesPerRow(), image.scanLine(y));
     }
     return image;
 }

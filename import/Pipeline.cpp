@@ -6,7 +6,6 @@
 #include "ConvertPath.h"
 #include "DiffusionBands.h"
 #include "GreyRows.h"
-#include "MonoRows.h"
 
 namespace pictoma {
 
@@ -185,11 +184,11 @@ public:
         const bool inv = m_invert;
         switch (m_dither) {
             case Dither::None:
-                monorows::PackRow(out, m_outWidth, [&](int x) { return (grey[x] <= t) != inv; });
+                mono::PackRow(out, m_outWidth, [&](int x) { return (grey[x] <= t) != inv; });
                 break;
             case Dither::Bayer: {
                 const auto& offsets = m_bayer[std::size_t(m_y % kBayerSize)];
-                monorows::PackRow(out, m_outWidth, [&](int x) {
+                mono::PackRow(out, m_outWidth, [&](int x) {
                     return (grey[x] + offsets[std::size_t(x % kBayerSize)] <= t) != inv;
                 });
                 break;
@@ -320,7 +319,7 @@ private:
     }
 
     void PackDecisions(std::uint8_t* out, const std::uint8_t* decisions) {
-        monorows::PackDecisions(out, m_outWidth, decisions, m_invert);
+        mono::PackDecisions(out, m_outWidth, decisions, m_invert);
     }
 
     int m_width, m_outWidth, m_threshold;
@@ -343,9 +342,8 @@ Picture Run(RgbaRows& rows, Size target, const ImportOptions& options) {
     if (Empty(rows.Dimensions()) || Empty(target)) return {};
     Picture picture(target.width, target.height);
     MonoWriter writer(target.width, target.width, options);
-    Stream(rows, target, options.background, [&](int y, const std::uint8_t* levels) {
-        writer.Row(levels, monorows::RowOf(picture, y));
-    });
+    Stream(rows, target, options.background,
+           [&](int y, const std::uint8_t* levels) { writer.Row(levels, picture.Row(y)); });
     writer.Finish();
     return picture;
 }
@@ -376,7 +374,7 @@ Picture ConvertGreyWindow(const GreyImage& grey, const ImportOptions& options, S
     Picture picture(outWidth, outHeight);
     MonoWriter writer(width, outWidth, options);
     for (int y = 0; y < outHeight; ++y)
-        writer.Row(grey.Row(y), monorows::RowOf(picture, y));
+        writer.Row(grey.Row(y), picture.Row(y));
     writer.Finish();
     return picture;
 }

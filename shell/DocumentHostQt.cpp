@@ -13,6 +13,7 @@
 #include "BmpSizeDlg.h"
 #include "ImportDlg.h"
 #include "ImportQt.h"
+#include "Profile.h"
 #include "SaveFileDialogQt.h"
 #include "ThresholdDlg.h"
 
@@ -54,7 +55,7 @@ bool DocumentHostQt::ShowExport(const ExportRequest& request) {
 
 std::optional<ImportOptions> DocumentHostQt::AskImport(std::shared_ptr<ImportSession> session,
                                                        const ImportOptions& options) {
-    QSettings settings;
+    QSettings settings = shell::OpenProfile();
     return CImportDlg::Run(std::move(session), settings, options, m_parent);
 }
 

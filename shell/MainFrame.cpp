@@ -28,6 +28,8 @@
 #include "BmpPreview.h"
 #include "PictomaDoc.h"
 #include "PictomaView.h"
+#include "Profile.h"
+#include "QtText.h"
 #include "ShellIcons.h"
 #include "ShellResources.h"
 #include "ViewGeometry.h"
@@ -49,10 +51,6 @@ constexpr int kFrameWidth = 900;
 constexpr int kFrameHeight = 520;
 // How far one arrow key moves the splitter bar (with Ctrl: one pixel).
 constexpr int kSplitterKeyStep = 8;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Events after which the program counts as idle once they are handled: the rules are then asked
 // again, as the user may have changed what they answer (a selection, the mouse position).
@@ -199,12 +197,10 @@ void CMainFrame::CreateClient() {
     canvasPane->setBackgroundRole(QPalette::Base);
     m_canvas = new CPictomaView(m_doc);
     canvasPane->setWidget(m_canvas);
-    QSettings settings(Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication));
+    QSettings settings = shell::OpenProfile();
     m_canvas->SetCellSize(settings.value(Utf8(shell::kZoomSetting), geometry::CELL_SIZE).toInt());
-    m_canvas->SetZoomListener([](int cell) {
-        QSettings(Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication))
-            .setValue(Utf8(shell::kZoomSetting), cell);
-    });
+    m_canvas->SetZoomListener(
+        [](int cell) { shell::OpenProfile().setValue(Utf8(shell::kZoomSetting), cell); });
     m_splitter->addWidget(m_preview);
     m_splitter->addWidget(canvasPane);
     // Widening the window widens the canvas; the preview keeps its width.

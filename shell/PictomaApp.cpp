@@ -27,22 +27,13 @@
 #include "ImportSession.h"
 #include "InputFile.h"
 #include "MainFrame.h"
+#include "OutputForms.h"
+#include "Profile.h"
+#include "QtText.h"
 #include "ShellResources.h"
 #include "SourceReader.h"
 
 namespace pictoma {
-
-namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-QSettings StdProfile() {
-    return QSettings(Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication));
-}
-
-}  // namespace
 
 CPictomaApp::CPictomaApp()
     : m_doc(m_host),
@@ -56,7 +47,7 @@ CPictomaApp::CPictomaApp()
       }),
       m_askImport([](std::shared_ptr<ImportSession> session,
                      QWidget* parent) -> std::optional<ImportOptions> {
-          QSettings settings;
+          QSettings settings = shell::OpenProfile();
           return CImportDlg::Run(std::move(session), settings, std::nullopt, parent);
       }) {
     AddCommand(cmd::kFileNew, &CPictomaApp::OnFileNew);
@@ -301,7 +292,7 @@ bool CPictomaApp::ImportFile(const QString& path, std::optional<ImportOptions> o
     }
     if (!ImportSourceInto(source, fullPath, options)) return false;
     AddRecentFile(fullPath);
-    KeepImportOptions(fullPath, m_doc.LastImportOptions());
+    if (const ImportOptions* kept = m_doc.ImportedOptions()) KeepImportOptions(fullPath, *kept);
     return true;
 }
 
@@ -317,13 +308,13 @@ QString ImportOptionsGroup(const QString& fullPath) {
 }  // namespace
 
 std::optional<ImportOptions> CPictomaApp::KeptImportOptions(const QString& fullPath) const {
-    QSettings settings = StdProfile();
+    QSettings settings = shell::OpenProfile();
     return CImportDlg::Kept(settings, ImportOptionsGroup(fullPath));
 }
 
 void CPictomaApp::KeepImportOptions(const QString& fullPath,
                                     const std::optional<ImportOptions>& options) {
-    QSettings settings = StdProfile();
+    QSettings settings = shell::OpenProfile();
     const QString group = ImportOptionsGroup(fullPath);
     settings.remove(group.chopped(1));
     if (options) CImportDlg::Keep(settings, group, *options);
@@ -395,14 +386,15 @@ std::optional<QString> CPictomaApp::AskOpenFileWithDialog(QWidget* parent) {
     const QString pictures = ImportFileFilter().section(QStringLiteral(";;"), 0, 0);
     const QString filters = Utf8(shell::kOpenFilterBmp) + QStringLiteral(";;") +
                             Utf8(shell::kOpenFilterAll) + QStringLiteral(";;") +
-                            Utf8(shell::kOpenFilterSource) + QStringLiteral(";;") + pictures;
+                            QStringLiteral("Source text (%1)").arg(Utf8(kSourceTextPatterns)) +
+                            QStringLiteral(";;") + pictures;
     const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filters);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
 void CPictomaApp::LoadStdProfileSettings() {
-    QSettings settings = StdProfile();
+    QSettings settings = shell::OpenProfile();
     settings.beginGroup(Utf8(shell::kRecentFileSection));
     std::vector<std::string> paths;
     for (int i = 1; i <= shell::kRecentFileCount; ++i)
@@ -412,7 +404,7 @@ void CPictomaApp::LoadStdProfileSettings() {
 }
 
 void CPictomaApp::SaveStdProfileSettings() const {
-    QSettings settings = StdProfile();
+    QSettings settings = shell::OpenProfile();
     settings.remove(Utf8(shell::kRecentFileSection));
     settings.beginGroup(Utf8(shell::kRecentFileSection));
     const std::vector<std::string>& files = m_recentFiles.Files();

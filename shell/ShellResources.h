@@ -34,7 +34,6 @@ inline constexpr int kRecentFileCount = 4;
 // The File Open dialog's filters: the document type's own, then every file.
 inline constexpr const char* kOpenFilterBmp = "Pictom file(*.bmp)";
 inline constexpr const char* kOpenFilterAll = "所有文件 (*.*)";
-inline constexpr const char* kOpenFilterSource = "Source text (*.txt *.c *.h *.bas)";
 
 // The per-user settings of the canvas: its zoom (the cell size in screen pixels).
 inline constexpr const char* kZoomSetting = "Canvas/CellSize";

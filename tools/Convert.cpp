@@ -110,22 +110,12 @@ std::string IntOption(const std::string& name, const char* what, int lo, int hi,
 }
 
 std::string FormatOption(ConvertOptions& o, const std::string& name, const std::string& value) {
-    static constexpr std::pair<const char*, OutputForm> kForms[] = {
-        {"c", OutputForm::C},
-        {"basic", OutputForm::Basic},
-        {"c-export", OutputForm::CExport},
-        {"basic-export", OutputForm::BasicExport},
-        {"pbm", OutputForm::Pbm},
-        {"png", OutputForm::Png}};
-    for (const auto& [text, form] : kForms) {
-        if (value == text) {
-            o.form = form;
-            return {};
-        }
+    if (const OutputFormInfo* form = FindOutputForm(value)) {
+        o.form = form->form;
+        return {};
     }
-    return "option " + name +
-           ": the format must be one of c, basic, c-export, basic-export, pbm, png (got '" + value +
-           "')";
+    return "option " + name + ": the format must be one of " + OutputFormNames() + " (got '" +
+           value + "')";
 }
 
 constexpr OptionDefinition kOptions[] = {
@@ -345,7 +335,7 @@ std::variant<Picture, Stop> ReadBitmap(const ConvertOptions& o, const Job& job,
         return Stop{1};
     }
     // The screen of --screen takes no larger picture than a text form does.
-    const bool screenSized = (o.form != OutputForm::Pbm && o.form != OutputForm::Png) || o.screen;
+    const bool screenSized = InfoOf(o.form).text || o.screen;
     if (screenSized && !o.crop && !o.resize) {
         const Size size = image.GetSize();
         if (TooLargeForScreen(size.width, size.height)) return Stop{TooLarge(err, job.name, size)};
@@ -413,8 +403,7 @@ std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job
         options.custom = *o.size;
     }
     options = Clamped(options);
-    const bool textForm =
-        o.form != OutputForm::Pbm && o.form != OutputForm::Png && !o.crop && !o.resize;
+    const bool textForm = InfoOf(o.form).text && !o.crop && !o.resize;
     std::optional<Size> tooLarge;
     const auto fits = [&](Size declared) {
         const Size target = TargetSize(declared, options);
@@ -528,20 +517,8 @@ std::variant<std::string, Stop> Render(const ConvertOptions& o, const Job& job,
     const int x = o.x.value_or(centre.x), y = o.y.value_or(centre.y);
     if (TooLargeForScreen(picture.width, picture.height))
         return Stop{TooLarge(err, job.name, {picture.width, picture.height})};
-    switch (o.form) {
-        case OutputForm::C:
-            return MakeSaveTextC(picture);
-        case OutputForm::Basic:
-            return MakeSaveTextBasic(picture);
-        case OutputForm::CExport:
-            return MakeIconSourceC(picture, x, y);
-        case OutputForm::BasicExport:
-            return MakeIconSourceBasic(picture, x, y);
-        case OutputForm::Pbm:
-        case OutputForm::Png:
-            break;
-    }
-    return std::string();
+    const OutputFormInfo& form = InfoOf(o.form);
+    return form.text ? form.text(picture, {x, y}) : std::string();
 }
 
 // Writes what `produce` makes to the output: standard output, or a file written safely.
@@ -668,10 +645,8 @@ int ConvertOne(const ConvertOptions& o, const Job& job, std::istream& in, std::o
 std::string OutputInFolder(const ConvertOptions& o, const std::string& input) {
     const std::string stem =
         input == "-" ? std::string("stdin") : TextFromPath(PathFromText(input).stem());
-    const char* ext = o.form == OutputForm::Pbm   ? ".pbm"
-                      : o.form == OutputForm::Png ? ".png"
-                                                  : ".txt";
-    return TextFromPath(PathFromText(o.outputDir) / PathFromText(stem + ext));
+    const std::string name = stem + "." + std::string(InfoOf(o.form).extension);
+    return TextFromPath(PathFromText(o.outputDir) / PathFromText(name));
 }
 
 Job MakeJob(const ConvertOptions& o, const std::string& input) {

@@ -16,11 +16,10 @@
 #include "CropResizeArgs.h"
 #include "Decoders.h"
 #include "ImportOptions.h"
+#include "OutputForms.h"
 #include "Pipeline.h"
 
 namespace pictoma {
-
-enum class OutputForm { C, Basic, CExport, BasicExport, Pbm, Png };
 
 struct ConvertOptions {
     std::vector<std::string> inputs;

@@ -86,7 +86,9 @@ const Picture* CBmpPreview::Pixels() const {
     return doc ? &doc->GetPicture() : nullptr;
 }
 
-void CBmpPreview::OnUpdateArea(const Rect& area) {
+void CBmpPreview::OnUpdateArea(std::size_t picture, const Rect& area) {
+    const CPictomaDoc* doc = Doc();
+    if (!doc || picture != doc->CurrentPicture()) return;
     InvalidateRect(AreaOfPixels(area, [this](int x, int y) { return PixelArea(x, y); }), false);
 }
 

@@ -35,7 +35,7 @@ public:
     // around the pixel drawn at (x + 6, y + 6).
     static Rect PixelArea(int x, int y) { return {x + 2, y + 2, x + 8, y + 8}; }
     // Repaints the pixels of `area` (picture coordinates).
-    void OnUpdateArea(const Rect& area) override;
+    void OnUpdateArea(std::size_t picture, const Rect& area) override;
     // Takes the keyboard focus.
     void SetFocus() override;
 

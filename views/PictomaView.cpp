@@ -99,7 +99,9 @@ const Picture* CPictomaView::Pixels() const {
     return doc ? &doc->GetPicture() : nullptr;
 }
 
-void CPictomaView::OnUpdateArea(const Rect& area) {
+void CPictomaView::OnUpdateArea(std::size_t picture, const Rect& area) {
+    const CPictomaDoc* doc = Doc();
+    if (!doc || picture != doc->CurrentPicture()) return;
     InvalidateRect(AreaOfPixels(area, [this](int x, int y) { return PixelArea(x, y); }), false);
 }
 

@@ -34,7 +34,7 @@ public:
     // at the normal size.
     Rect PixelArea(int x, int y) const;
     // Repaints the squares of the pixels in `area` (picture coordinates).
-    void OnUpdateArea(const Rect& area) override;
+    void OnUpdateArea(std::size_t picture, const Rect& area) override;
     // Repaints `rect` (view units); the canvas paints its whole frame, so `erase` changes nothing.
     void InvalidateRect(const Rect& rect, bool erase) override;
     // Takes the keyboard focus.

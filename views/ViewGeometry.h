@@ -40,35 +40,11 @@ constexpr PicturePoint ToPicturePoint(ViewPoint p) {
     return {p.x - SELECTION_ORIGIN, p.y - SELECTION_ORIGIN};
 }
 
-// The canvas: pixel (x, y) owns the cell between grid lines 5 + 5x and 5 + 5(x + 1).
+// The canvas's cell size at its first zoom: pixel (x, y) owns the cell between grid lines
+// 5 + 5x and 5 + 5(x + 1).
 constexpr int CELL_SIZE = 5;
-constexpr int GRID_ORIGIN = 5;
-constexpr int FRAME_ORIGIN = 3;
 
-// The canvas's red frame with its white inside, around a width x height picture.
-constexpr Rect CanvasFrame(int width, int height) {
-    return {FRAME_ORIGIN, FRAME_ORIGIN, CELL_SIZE * width + 8, CELL_SIZE * height + 8};
-}
-
-// Grid line i (0 .. width or 0 .. height) lies at this view x (vertical) or y (horizontal).
-constexpr int GridLine(int i) {
-    return GRID_ORIGIN + CELL_SIZE * i;
-}
-
-// The black square of pixel (x, y): one unit in from the cell's top-left grid corner, 3 units wide
-// (the offsets are fixed numbers that do not scale with the cell).
-constexpr Rect PixelSquare(int x, int y) {
-    return {CELL_SIZE * (x + 1) + 1, CELL_SIZE * (y + 1) + 1, CELL_SIZE * (x + 1) + 4,
-            CELL_SIZE * (y + 1) + 4};
-}
-
-// The canvas pixel column (or row) under view x (or y), truncated toward zero, so view units 1..4
-// still map to 0 and view unit 0 maps to -1.
-constexpr int CanvasPixelAt(int viewCoordinate) {
-    return (viewCoordinate - GRID_ORIGIN) / CELL_SIZE;
-}
-
-// The canvas at any zoom: cells of `cell` units (5 is the size above, pixel for pixel the same).
+// The canvas at any zoom: cells of `cell` units (CELL_SIZE at first).
 // Everything scales with the cell: the grid starts one cell in, the frame lies two units outside
 // the grid, and a pixel's square fills its cell but for one unit on every side.
 struct CanvasScale {
@@ -91,11 +67,10 @@ struct CanvasScale {
 // The zoom levels of the canvas, smallest first; the first is the normal size.
 inline constexpr int kCanvasCellSizes[] = {5, 8, 12, 16, 24};
 
-static_assert(CanvasScale{}.Frame(128, 64) == CanvasFrame(128, 64));
-static_assert(CanvasScale{}.Square(3, 2) == PixelSquare(3, 2));
-static_assert(CanvasScale{}.GridLine(7) == GridLine(7));
-static_assert(CanvasScale{}.PixelAt(7) == CanvasPixelAt(7) && CanvasScale{}.PixelAt(0) == -1);
 static_assert(CanvasScale{12}.PixelAt(12) == 0 && CanvasScale{12}.PixelAt(24) == 1);
+
+// Where the preview's frame starts, across and down.
+constexpr int FRAME_ORIGIN = 3;
 
 // The preview: picture pixel (x, y) is drawn at view (x + 6, y + 6).
 constexpr int PREVIEW_OFFSET = 6;
@@ -133,10 +108,11 @@ constexpr Rect Inset(const Rect& r) {
     return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
 }
 
-static_assert(CanvasFrame(128, 64) == Rect{3, 3, 648, 328});
-static_assert(GridLine(128) == 645 && GridLine(64) == 325);
-static_assert(PixelSquare(0, 0) == Rect{6, 6, 9, 9});
-static_assert(CanvasPixelAt(7) == 0 && CanvasPixelAt(1) == 0 && CanvasPixelAt(0) == -1 &&
-              CanvasPixelAt(10) == 1);
+// The canvas at its first zoom, in view units.
+static_assert(CanvasScale{}.Frame(128, 64) == Rect{3, 3, 648, 328});
+static_assert(CanvasScale{}.GridLine(128) == 645 && CanvasScale{}.GridLine(64) == 325);
+static_assert(CanvasScale{}.Square(0, 0) == Rect{6, 6, 9, 9});
+static_assert(CanvasScale{}.PixelAt(7) == 0 && CanvasScale{}.PixelAt(1) == 0 &&
+              CanvasScale{}.PixelAt(0) == -1 && CanvasScale{}.PixelAt(10) == 1);
 
 }  // namespace pictoma::geometry

@@ -111,7 +111,10 @@ public:
         invalidated.push_back({rect, erase});
     }
     void SetFocus() override { ++focused; }
-    void OnUpdateArea(const Rect& area) override { areas.push_back(area); }
+    void OnUpdateArea(std::size_t picture, const Rect& area) override {
+        EXPECT_EQ(picture, 0u);
+        areas.push_back(area);
+    }
 
     int initialUpdates = 0;
     int updates = 0;

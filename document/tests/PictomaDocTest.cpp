@@ -88,9 +88,9 @@ TEST_F(DocTest, StartUpIsAWhite64x64PictureWithoutDialog) {
     EXPECT_EQ(canvas.updates, 0);  // only the framework's initial update
     EXPECT_EQ(canvas.initialUpdates, 1);
     EXPECT_EQ(doc.GetTitle(), kUntitledTitle);
-    EXPECT_FALSE(doc.m_bFromFile);
-    EXPECT_FALSE(doc.m_bEdited);
-    EXPECT_TRUE(doc.m_bPen);
+    EXPECT_FALSE(doc.FromFile());
+    EXPECT_FALSE(doc.IsEdited());
+    EXPECT_TRUE(doc.IsPen());
 
     for (CommandId id : {cmd::kThresholdIncrease, cmd::kThresholdDecrease, cmd::kThresholdSet})
         EXPECT_FALSE(Query(id).enabled) << id;
@@ -104,7 +104,7 @@ TEST_F(DocTest, StartUpIsAWhite64x64PictureWithoutDialog) {
 }
 
 TEST_F(DocTest, LaterNewAsksForTheSize) {
-    doc.m_bEdited = true;
+    doc.MarkEdited();
     host.sizes = {Size{13, 5}};
     EXPECT_TRUE(doc.NewDocument());
     EXPECT_EQ(host.sizePresets, (std::vector<Size>{Size{64, 64}}));
@@ -112,7 +112,7 @@ TEST_F(DocTest, LaterNewAsksForTheSize) {
     EXPECT_EQ(doc.GetPicture().height, 5);
     EXPECT_EQ(doc.GetPicture().bytes, std::vector<std::uint8_t>(10, 0));
     EXPECT_EQ(Updates(), 1);
-    EXPECT_TRUE(doc.m_bEdited);  // New leaves the flag alone
+    EXPECT_TRUE(doc.IsEdited());  // New leaves the flag alone
 
     for (int x = 0; x < 8; ++x)
         doc.SetPixel(x, 0, true);
@@ -128,8 +128,8 @@ TEST_F(DocTest, OpenStartsAtDefaultThresholdAndTakesThePicture) {
     host.thresholds = {ThresholdChoice{false, 150}};
     doc.OnThresholdSet();
     ASSERT_EQ(doc.GetThreshold(), 150);
-    doc.m_bEdited = true;
-    doc.m_bPen = false;
+    doc.MarkEdited();
+    doc.OnToolRubber();
 
     canvas.initialUpdates = 0;
     ASSERT_TRUE(doc.OpenDocument(path));
@@ -137,10 +137,10 @@ TEST_F(DocTest, OpenStartsAtDefaultThresholdAndTakesThePicture) {
     EXPECT_EQ(doc.GetPicture().bytes, RampPicture(40, 3, DEFAULT_THRESHOLD));
     EXPECT_EQ(doc.GetPicture().width, 40);
     EXPECT_EQ(doc.GetPicture().height, 3);
-    EXPECT_TRUE(doc.m_bFromFile);
-    EXPECT_FALSE(doc.m_bEdited);
-    EXPECT_FALSE(doc.m_bPen);  // the tool survives Open
-    EXPECT_EQ(doc.m_strBmpFile, path);
+    EXPECT_TRUE(doc.FromFile());
+    EXPECT_FALSE(doc.IsEdited());
+    EXPECT_FALSE(doc.IsPen());  // the tool survives Open
+    EXPECT_EQ(doc.BmpFile(), path);
     EXPECT_EQ(doc.GetTitle(), "ramp.bmp");
     EXPECT_EQ(canvas.initialUpdates, 1);
     EXPECT_TRUE(host.messages.empty());  // it fits: no warning, but the focus still moves
@@ -151,7 +151,7 @@ TEST_F(DocTest, OpenStartsAtDefaultThresholdAndTakesThePicture) {
     host.sizes = {std::nullopt};
     ASSERT_TRUE(doc.NewDocument());
     EXPECT_FALSE(Query(cmd::kThresholdSet).enabled);
-    EXPECT_EQ(doc.m_strBmpFile, "");
+    EXPECT_EQ(doc.BmpFile(), "");
     host.sizes = {Size{8, 1}};
     doc.OnEditReset();
     EXPECT_EQ(host.sizePresets.size(), 2u);
@@ -182,7 +182,7 @@ TEST_F(DocTest, TooLargePictureIsWarnedFocusedAndRefused) {
     EXPECT_EQ(doc.GetPicture().width, 200);
     EXPECT_EQ(doc.GetPicture().height, 50);
     EXPECT_EQ(doc.GetPicture().bytes, RampPicture(200, 50, DEFAULT_THRESHOLD));
-    EXPECT_FALSE(doc.m_bEdited);
+    EXPECT_FALSE(doc.IsEdited());
     EXPECT_EQ(Updates(), before + 1);
     EXPECT_EQ(host.messages, std::vector<ShownMessage>{kTooLargeWarning});
     EXPECT_EQ(host.focusedPreview, 2);
@@ -226,7 +226,6 @@ TEST_F(DocTest, SizeLimitsOfSaveAndExport) {
 TEST_F(DocTest, SaveDialogSettingsAndFilterPicksTheForm) {
     // The worked example: 10 x 2, bytes 80 00 FF C0.
     ASSERT_TRUE(doc.ReplacePicture(Picture(10, 2, {0x80, 0x00, 0xFF, 0xC0}), EditKind::Crop));
-    doc.m_bEdited = false;
     const std::string cPath = (dir / "picture.bas").string();
     const std::string basicPath = (dir / "picture.c").string();
     host.saves = {SaveChoice{cPath, 1}, SaveChoice{basicPath, 2}, std::nullopt};
@@ -248,7 +247,7 @@ TEST_F(DocTest, SaveDialogSettingsAndFilterPicksTheForm) {
     EXPECT_EQ(test::ReadFile(basicPath), "str0$=chr$(1)+chr$(0)\r\nstr_1$=chr$(255)+chr$(3)");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_FALSE(doc.m_bEdited);  // Save changes nothing in the document
+    EXPECT_TRUE(doc.IsEdited());  // Save changes nothing in the document
     EXPECT_EQ(doc.GetTitle(), kUntitledTitle);
 }
 
@@ -342,9 +341,8 @@ TEST_F(DocTest, QuestionFlowsOfTheThresholdCommands) {
         host = FakeHost();
         OpenRamp(40, 2);
         // Edit the picture so a reconversion shows: one pixel far right turned black.
-        doc.SetPixel(39, 0, true);
+        if (c.edited) doc.SetPixel(39, 0, true);
         const std::vector<std::uint8_t> edited = doc.GetPicture().bytes;
-        doc.m_bEdited = c.edited;
         if (c.answer) host.answers = {*c.answer};
         const int before = Updates();
 
@@ -368,11 +366,11 @@ TEST_F(DocTest, QuestionFlowsOfTheThresholdCommands) {
         EXPECT_EQ(doc.GetThreshold(), c.threshold);
         if (c.converted) {
             EXPECT_EQ(doc.GetPicture().bytes, RampPicture(40, 2, c.threshold));
-            EXPECT_FALSE(doc.m_bEdited);
+            EXPECT_FALSE(doc.IsEdited());
             EXPECT_EQ(Updates(), before + 1);
         } else {
             EXPECT_EQ(doc.GetPicture().bytes, edited);
-            EXPECT_EQ(doc.m_bEdited, c.edited);
+            EXPECT_EQ(doc.IsEdited(), c.edited);
             EXPECT_EQ(Updates(), before);
         }
     }
@@ -380,7 +378,7 @@ TEST_F(DocTest, QuestionFlowsOfTheThresholdCommands) {
 
 TEST_F(DocTest, SetShowsItsDialogBeforeTheQuestion) {
     OpenRamp(40, 2);
-    doc.m_bEdited = true;
+    doc.MarkEdited();
     // The question must come after the dialog: with the dialog cancelled, none is asked.
     host.thresholds = {std::nullopt};
     doc.OnThresholdSet();
@@ -416,7 +414,7 @@ TEST_F(DocTest, FailedReReadKeepsEditsAndThresholdAndSaysWhy) {
 
     EXPECT_EQ(doc.GetThreshold(), 125);
     EXPECT_EQ(doc.GetPicture().bytes, edited);
-    EXPECT_TRUE(doc.m_bEdited);
+    EXPECT_TRUE(doc.IsEdited());
     EXPECT_EQ(Updates(), before);
 }
 
@@ -445,16 +443,16 @@ TEST_F(DocTest, UnusableFileOnOpenChangesNothingAndSaysWhy) {
                                                EditKind::Crop));
             }
             const Picture before = doc.GetPicture();
-            const std::string name = doc.m_strBmpFile, path = doc.GetPathName();
+            const std::string name = doc.BmpFile(), path = doc.GetPathName();
             const int threshold = doc.GetThreshold();
             EXPECT_FALSE(doc.OpenDocument(c.file.string()));
             EXPECT_EQ(host.messages,
                       (std::vector<ShownMessage>{{c.message, MsgIcon::Warning, MsgButtons::Ok}}));
             EXPECT_EQ(doc.GetPicture(), before);
-            EXPECT_EQ(doc.m_strBmpFile, name);
+            EXPECT_EQ(doc.BmpFile(), name);
             EXPECT_EQ(doc.GetPathName(), path);
             EXPECT_EQ(doc.GetThreshold(), threshold);
-            EXPECT_EQ(doc.m_bEdited, afterGood);
+            EXPECT_EQ(doc.IsEdited(), afterGood);
             if (afterGood) {
                 // The threshold commands still read the good file.
                 host.answers = {MsgAnswer::Yes};
@@ -467,27 +465,27 @@ TEST_F(DocTest, UnusableFileOnOpenChangesNothingAndSaysWhy) {
 
 TEST_F(DocTest, MissingFileFailsTheOpenAndChangesNothing) {
     const std::string good = OpenRamp(20, 4);
-    doc.m_bEdited = true;
+    doc.MarkEdited();
     const std::string missing = (dir / "missing.bmp").string();
     canvas.initialUpdates = 0;
     EXPECT_FALSE(doc.OpenDocument(missing));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_NE(host.messages[0].text.find(missing), std::string::npos);
-    EXPECT_EQ(doc.m_strBmpFile, good);
+    EXPECT_EQ(doc.BmpFile(), good);
     EXPECT_EQ(doc.GetPathName(), good);
-    EXPECT_TRUE(doc.m_bEdited);
+    EXPECT_TRUE(doc.IsEdited());
     EXPECT_EQ(doc.GetPicture().bytes, RampPicture(20, 4, DEFAULT_THRESHOLD));
     EXPECT_EQ(canvas.initialUpdates, 0);
 }
 
 TEST_F(DocTest, PenAndRubberAreExclusiveAndSurviveNew) {
     EXPECT_TRUE(Run(cmd::kToolRubber));
-    EXPECT_FALSE(doc.m_bPen);
+    EXPECT_FALSE(doc.IsPen());
     EXPECT_EQ(Query(cmd::kToolPen).checked, false);
     EXPECT_EQ(Query(cmd::kToolRubber).checked, true);
     host.sizes = {Size{8, 8}};
     doc.NewDocument();
-    EXPECT_FALSE(doc.m_bPen);
+    EXPECT_FALSE(doc.IsPen());
     EXPECT_TRUE(Run(cmd::kToolPen));
     EXPECT_EQ(Query(cmd::kToolPen).checked, true);
     EXPECT_EQ(Query(cmd::kToolRubber).checked, false);
@@ -508,9 +506,9 @@ TEST_F(DocTest, ReplacePictureKeepsBytesAndSizeInStep) {
     EXPECT_FALSE(doc.ReplacePicture(Picture(), EditKind::Crop));
     EXPECT_FALSE(doc.ReplacePicture(Picture(9, 1, {1, 2, 3}), EditKind::Crop));
     EXPECT_EQ(doc.GetPicture(), before);
-    EXPECT_FALSE(doc.m_bEdited);
+    EXPECT_FALSE(doc.IsEdited());
     EXPECT_TRUE(doc.ReplacePicture(Picture(9, 1, {1, 2}), EditKind::Crop));
-    EXPECT_TRUE(doc.m_bEdited);
+    EXPECT_TRUE(doc.IsEdited());
     EXPECT_EQ(Updates(), 1);
 }
 
@@ -553,7 +551,11 @@ TEST_F(DocTest, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
         {EditKind::Resize,
          [](CPictomaDoc& d, FakeHost&) { d.ReplacePicture(Picture(8, 2), EditKind::Resize); }},
         {EditKind::Invert, [](CPictomaDoc& d, FakeHost&) { d.OnEditInvert(); }},
-        {EditKind::Threshold, [](CPictomaDoc& d, FakeHost&) { d.OnThresholdIncrease(); }},
+        {EditKind::Threshold,
+         [](CPictomaDoc& d, FakeHost& h) {
+             h.answers = {MsgAnswer::Yes};  // the edit made first is dropped
+             d.OnThresholdIncrease();
+         }},
         {EditKind::Reset,
          [](CPictomaDoc& d, FakeHost& h) {
              h.answers = {MsgAnswer::Yes};
@@ -567,7 +569,6 @@ TEST_F(DocTest, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
         EXPECT_FALSE(Query(cmd::kEditUndo).enabled);
         // An edit first, so that Reset has something to take back too.
         doc.SetPixel(39, 1, true);
-        doc.m_bEdited = false;
         const Picture before = doc.GetPicture();
         const int threshold = doc.GetThreshold();
         c.change(doc, host);
@@ -808,7 +809,7 @@ TEST_F(DocTest, AnImportedPictureReconvertsFromMemoryAndResetsToTheLastConversio
     options.threshold = 110;
     doc.OpenImported(RampSession(), options, "ramp.png");
     EXPECT_EQ(doc.GetPathName(), "ramp.png");
-    EXPECT_EQ(doc.Origin(), PictureOrigin::Imported);
+    EXPECT_TRUE(std::holds_alternative<ImportedSource>(doc.Origin()));
     EXPECT_EQ(BlackColumns(doc.GetPicture()), 11);  // greys 100..110
     EXPECT_FALSE(doc.History().CanUndo());
 

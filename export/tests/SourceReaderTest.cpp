@@ -90,13 +90,13 @@ TEST(SourceReader, EveryFormRoundTrips) {
         const SourceReadResult exportC = Read(MakeIconSourceC(p, x, y));
         ASSERT_TRUE(exportC) << exportC.message();
         EXPECT_EQ(exportC.source().picture, p);
-        EXPECT_EQ(exportC.source().form, SourceForm::ExportC);
+        EXPECT_EQ(exportC.source().form, OutputForm::CExport);
         EXPECT_EQ(exportC.source().position, (ScreenPosition{x, y}));
 
         const SourceReadResult exportBasic = Read(MakeIconSourceBasic(p, x, y));
         ASSERT_TRUE(exportBasic) << exportBasic.message();
         EXPECT_EQ(exportBasic.source().picture, p);
-        EXPECT_EQ(exportBasic.source().form, SourceForm::ExportBasic);
+        EXPECT_EQ(exportBasic.source().form, OutputForm::BasicExport);
         EXPECT_EQ(exportBasic.source().position, (ScreenPosition{x, y}));
 
         // Read a piece at a time, each form gives the same.
@@ -114,13 +114,13 @@ TEST(SourceReader, EveryFormRoundTrips) {
         const SourceReadResult saveC = Read(MakeSaveTextC(p));
         ASSERT_TRUE(saveC) << saveC.message();
         EXPECT_EQ(saveC.source().picture, whole);
-        EXPECT_EQ(saveC.source().form, SourceForm::SaveC);
+        EXPECT_EQ(saveC.source().form, OutputForm::C);
         EXPECT_FALSE(saveC.source().position);
 
         const SourceReadResult saveBasic = Read(MakeSaveTextBasic(p));
         ASSERT_TRUE(saveBasic) << saveBasic.message();
         EXPECT_EQ(saveBasic.source().picture, whole);
-        EXPECT_EQ(saveBasic.source().form, SourceForm::SaveBasic);
+        EXPECT_EQ(saveBasic.source().form, OutputForm::Basic);
 
         // With the size given, the Save forms give back the picture itself.
         const Size size{p.width, p.height};
@@ -137,7 +137,7 @@ TEST(SourceReader, HandEditsParse) {
         const char* what;
         std::string text;
         Picture picture;
-        SourceForm form;
+        OutputForm form;
         std::optional<ScreenPosition> position;
     } cases[] = {
         {"type, qualifiers, blanks, comments, trailing comma, semicolon",
@@ -146,54 +146,54 @@ TEST(SourceReader, HandEditsParse) {
          "    0x01, 0x00,  // top\n"
          "    0xff, 0X03,  /* bottom */\n"
          "};\n",
-         sixteenByTwo, SourceForm::SaveC, std::nullopt},
+         sixteenByTwo, OutputForm::C, std::nullopt},
         {"a byte order mark before it", "\xEF\xBB\xBFstr[]={0x01,0x00,\n0xFF,0x03}", sixteenByTwo,
-         SourceForm::SaveC, std::nullopt},
-        {"decimal and octal values, CR LF", "str[]={1,00,\r\n255,03}", sixteenByTwo,
-         SourceForm::SaveC, std::nullopt},
-        {"C reads 010 as eight", "b[]={010}", Picture(8, 1, Bytes{ReverseBits(8)}),
-         SourceForm::SaveC, std::nullopt},
-        {"a lone CR ends a line", "str[]={0x01,0x00,\r0xFF,0x03}", sixteenByTwo, SourceForm::SaveC,
+         OutputForm::C, std::nullopt},
+        {"decimal and octal values, CR LF", "str[]={1,00,\r\n255,03}", sixteenByTwo, OutputForm::C,
+         std::nullopt},
+        {"C reads 010 as eight", "b[]={010}", Picture(8, 1, Bytes{ReverseBits(8)}), OutputForm::C,
+         std::nullopt},
+        {"a lone CR ends a line", "str[]={0x01,0x00,\r0xFF,0x03}", sixteenByTwo, OutputForm::C,
          std::nullopt},
         {"Export C re-wrapped, sized array, semicolons",
          "/* exported */ static const char pic[4] = { 1, 0, 255,\n 3 };\n"
          "show_image( 59 , 31 , 10 , 2 , pic ) ;\n",
-         tenByTwo, SourceForm::ExportC, ScreenPosition{59, 31}},
+         tenByTwo, OutputForm::CExport, ScreenPosition{59, 31}},
         {"Export C at a negative x",
          "char icon[]={\n0x01,0x00,\n0xFF,0x03};\nshow_image(-3,70,10,2,icon)", tenByTwo,
-         SourceForm::ExportC, ScreenPosition{-3, 70}},
+         OutputForm::CExport, ScreenPosition{-3, 70}},
         {"BASIC with blanks, hexadecimal, upper case chr$",
          "str0$ = chr$(1) + CHR$(&H0)\n"
          "row1$ = chr$(0xFF) +\n"
          "        chr$(3)\n",
-         sixteenByTwo, SourceForm::SaveBasic, std::nullopt},
+         sixteenByTwo, OutputForm::Basic, std::nullopt},
         {"Export BASIC with other names, comments, semicolons, LF",
          "// icon\n"
          "a$=chr$(1)+chr$(0);\n"
          "b$=chr$(255)+chr$(3); /* last */\n"
          "show_image(4,5,10,1,a$);\n"
          "show_image(4,6,10,1,b$);\n",
-         tenByTwo, SourceForm::ExportBasic, ScreenPosition{4, 5}},
+         tenByTwo, OutputForm::BasicExport, ScreenPosition{4, 5}},
         {"Export BASIC rows drawn apart: the picture, no single position",
          "a$=chr$(1)+chr$(0)\r\nb$=chr$(255)+chr$(3)\r\n"
          "show_image(4,5,10,1,a$)\r\nshow_image(9,6,10,1,b$)\r\n",
-         tenByTwo, SourceForm::ExportBasic, std::nullopt},
+         tenByTwo, OutputForm::BasicExport, std::nullopt},
         {"UTF-16 little endian with its byte order mark",
          Utf16(u"// Grüße \U0001F600\r\nstr[]={0x01,0x00,\r\n0xFF,0x03}", false), sixteenByTwo,
-         SourceForm::SaveC, std::nullopt},
+         OutputForm::C, std::nullopt},
         {"UTF-16 big endian with its byte order mark",
          Utf16(u"a$=chr$(1)+chr$(0)\nb$=chr$(255)+chr$(3)\nshow_image(4,5,10,1,a$)\n"
                u"show_image(4,6,10,1,b$)",
                true),
-         tenByTwo, SourceForm::ExportBasic, ScreenPosition{4, 5}},
+         tenByTwo, OutputForm::BasicExport, ScreenPosition{4, 5}},
         {"a name assigned again: each call draws the assignment before it",
          "a$=chr$(1)+chr$(0)\nshow_image(0,0,10,1,a$)\na$=chr$(7)+chr$(7)\n"
          "a$=chr$(255)+chr$(3)\nshow_image(0,1,10,1,a$)\n",
-         tenByTwo, SourceForm::ExportBasic, ScreenPosition{0, 0}},
+         tenByTwo, OutputForm::BasicExport, ScreenPosition{0, 0}},
         {"Export BASIC rows in the calls' order",
          "a$=chr$(255)+chr$(3)\r\nb$=chr$(1)+chr$(0)\r\n"
          "show_image(0,0,10,1,b$)\r\nshow_image(0,1,10,1,a$)\r\n",
-         tenByTwo, SourceForm::ExportBasic, ScreenPosition{0, 0}},
+         tenByTwo, OutputForm::BasicExport, ScreenPosition{0, 0}},
     };
     for (const Case& c : cases) {
         const SourceReadResult r = Read(c.text);

@@ -62,7 +62,7 @@ TEST(DocumentHostQt, SaveDialogReportsTheChosenEntry) {
     DocumentHostQt host;
     SaveDialogSettings settings;
     settings.defaultExtension = "txt";
-    settings.filters = {{kSaveFilterC, kSaveFilterPattern}, {kSaveFilterBasic, kSaveFilterPattern}};
+    settings.filters = {{kSaveFilterC, "*.txt"}, {kSaveFilterBasic, "*.txt"}};
     const QString name = dir.filePath(QStringLiteral("picture"));
 
     for (int entry : {1, 2}) {

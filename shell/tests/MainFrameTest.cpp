@@ -265,7 +265,7 @@ TEST_F(MainFrameTest, ToolbarButtonsInOrderWithIconsAndTips) {
     EXPECT_FALSE(Enabled(32784));
     EXPECT_FALSE(Enabled(32786));
     frame.Action(32778)->trigger();
-    EXPECT_FALSE(m_app.Document().m_bPen);
+    EXPECT_FALSE(m_app.Document().IsPen());
     EXPECT_FALSE(frame.Action(32776)->isChecked());
     EXPECT_TRUE(frame.Action(32778)->isChecked());
 }

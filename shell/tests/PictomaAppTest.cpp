@@ -62,7 +62,7 @@ TEST_F(PictomaAppTest, TitleIsUntitledThenTheFilesName) {
 
     ASSERT_TRUE(app.OpenDocumentFile(path));
     EXPECT_EQ(frame.windowTitle(), "face.bmp - Pictoma");
-    EXPECT_EQ(app.Document().m_strBmpFile, path.toStdString());
+    EXPECT_EQ(app.Document().BmpFile(), path.toStdString());
     EXPECT_EQ(app.Document().GetPicture().width, 20);
 
     // A file that cannot be read is reported and changes nothing.
@@ -102,7 +102,7 @@ TEST_F(PictomaAppTest, FileOpenOffersBitmapsThenAllFiles) {
     EXPECT_EQ(app.Frame().windowTitle(), "a.bmp - Pictoma");
     app.SetOpenFileAsker([](QWidget*) { return std::optional<QString>(); });
     app.Frame().Action(57601)->trigger();
-    EXPECT_EQ(app.Document().m_strBmpFile, path.toStdString());
+    EXPECT_EQ(app.Document().BmpFile(), path.toStdString());
 }
 
 TEST_F(PictomaAppTest, RecentFilesAreKeptInTheSettingsStore) {
@@ -164,7 +164,7 @@ TEST_F(PictomaAppTest, CommandLineFileIsOpenedLikeFileOpen) {
         {QStringLiteral("pictoma"), QStringLiteral("--some-option"), QStringLiteral("wide.bmp")}));
     EXPECT_EQ(m_message, "File too large to save,please resize or crop it");
     EXPECT_EQ(app.Frame().windowTitle(), "wide.bmp - Pictoma");
-    EXPECT_EQ(app.Document().m_strBmpFile,
+    EXPECT_EQ(app.Document().BmpFile(),
               m_filesDir.filePath(QStringLiteral("wide.bmp")).toStdString());
     EXPECT_EQ(app.Document().GetPicture().width, 200);
     EXPECT_EQ(app.RecentFiles().Files().size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(PictomaAppTest, ExitClosesWithoutAsking) {
     const QString path = WriteBmp(QStringLiteral("e.bmp"), 16, 8);
     CPictomaApp app;
     ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma"), path}));
-    app.Document().m_bEdited = true;
+    app.Document().MarkEdited();
     ModalCatcher catcher;
     app.Frame().Action(57665)->trigger();
     EXPECT_FALSE(app.Frame().isVisible());
@@ -310,7 +310,7 @@ TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
     ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma"), text}));
     EXPECT_EQ(app.Frame().windowTitle(), "icon.c - Pictoma");
     EXPECT_EQ(app.Document().GetPicture(), Picture(10, 2, {0x80, 0x00, 0xFF, 0xC0}));
-    EXPECT_EQ(app.Document().Origin(), PictureOrigin::SourceText);
+    EXPECT_TRUE(std::holds_alternative<TextSource>(app.Document().Origin()));
     app.Frame().UpdateCommandUi();
     EXPECT_FALSE(app.Frame().Action(32784)->isEnabled());  // nothing to re-convert
 
@@ -321,7 +321,7 @@ TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
         return std::optional<ImportOptions>(ImportOptions{});
     });
     EXPECT_TRUE(app.OpenDroppedFile(WriteBmp(QStringLiteral("plain.bmp"), 16, 4)));
-    EXPECT_EQ(app.Document().Origin(), PictureOrigin::Bitmap);
+    EXPECT_TRUE(std::holds_alternative<BitmapSource>(app.Document().Origin()));
     QImage rle(8, 2, QImage::Format_Indexed8);
     rle.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     rle.fill(1);
@@ -329,7 +329,7 @@ TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
     ASSERT_TRUE(rle.save(png));
     EXPECT_TRUE(app.OpenDroppedFile(png));
     EXPECT_EQ(imports, 1);
-    EXPECT_EQ(app.Document().Origin(), PictureOrigin::Imported);
+    EXPECT_TRUE(std::holds_alternative<ImportedSource>(app.Document().Origin()));
     EXPECT_EQ(app.Frame().windowTitle(), "p.png - Pictoma");
 }
 
@@ -389,7 +389,7 @@ TEST_F(PictomaAppTest, OpenAndRecentFilesImportOtherPicturesWithTheirOptions) {
         app.SetOpenFileAsker([&](QWidget*) { return std::optional<QString>(png); });
         app.Frame().Action(57601)->trigger();  // File > Open
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(app.Document().Origin(), PictureOrigin::Imported);
+        EXPECT_TRUE(std::holds_alternative<ImportedSource>(app.Document().Origin()));
         imported = app.Document().GetPicture();
         EXPECT_EQ(BlackColumnsOf(imported), 21);  // greys 100..120
         // Something else on top, so that the recent entry must bring the picture back.
@@ -406,9 +406,10 @@ TEST_F(PictomaAppTest, OpenAndRecentFilesImportOtherPicturesWithTheirOptions) {
     again.OnOpenRecentFile(1);
     EXPECT_EQ(asked, 0);  // imported again with its own options, without the dialog
     EXPECT_EQ(again.Frame().windowTitle(), "photo.png - Pictoma");
-    EXPECT_EQ(again.Document().Origin(), PictureOrigin::Imported);
+    EXPECT_TRUE(std::holds_alternative<ImportedSource>(again.Document().Origin()));
     EXPECT_EQ(again.Document().GetPicture(), imported);
-    EXPECT_EQ(again.Document().LastImportOptions().threshold, 120);
+    ASSERT_TRUE(again.Document().ImportedOptions());
+    EXPECT_EQ(again.Document().ImportedOptions()->threshold, 120);
 }
 
 // A picture whose rows count how often they are asked for: each asking is a decode, a

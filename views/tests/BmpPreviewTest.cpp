@@ -199,7 +199,7 @@ TEST(BmpPreview, CropCutsWholeBytesAndRowsUnderTheSelection) {
 
         EXPECT_EQ(p.doc.GetPicture().width, c.width);
         EXPECT_EQ(p.doc.GetPicture().height, c.height);
-        EXPECT_TRUE(p.doc.m_bEdited);
+        EXPECT_TRUE(p.doc.IsEdited());
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
                 ASSERT_EQ(p.Pic().Black(x, y), before.Black(x, y)) << x << "," << y;
@@ -259,7 +259,7 @@ TEST(BmpPreview, ResizeAsksInItsOwnDialogAndScales) {
         int shown = 0;
         p.view.SetSizeDialogRunner([&](CBmpSizeDlg& dlg) {
             ++shown;
-            EXPECT_TRUE(p.doc.m_bEdited);  // set before the dialog shows
+            EXPECT_TRUE(p.doc.IsEdited());  // set before the dialog shows
             dlg.show();
             EXPECT_EQ(dlg.WidthEdit()->text(), "64");
             EXPECT_EQ(dlg.HeightEdit()->text(), "32");
@@ -272,7 +272,7 @@ TEST(BmpPreview, ResizeAsksInItsOwnDialogAndScales) {
         router.SetActiveView(&p.view);
         EXPECT_TRUE(router.Dispatch(cmd::kEditResize));
         EXPECT_EQ(shown, 1);
-        EXPECT_TRUE(p.doc.m_bEdited);
+        EXPECT_TRUE(p.doc.IsEdited());
         if (!c.ok) {
             EXPECT_EQ(p.Pic(), before);
             continue;

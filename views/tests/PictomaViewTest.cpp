@@ -77,10 +77,10 @@ TEST(PictomaView, DrawsNothingForAPictureLargerThanTheScreen) {
     for (auto [w, h] : {std::pair{129, 64}, {128, 65}}) {
         Canvas c(w, h, {{0, 0}});
         EXPECT_TRUE(test::AllWhite(c.Render())) << w << " x " << h;
-        c.doc.m_bPen = false;
+        c.doc.OnToolRubber();
         test::Press(&c.view, {7, 7});
         test::Release(&c.view, {7, 7});
-        EXPECT_FALSE(c.doc.m_bEdited);
+        EXPECT_FALSE(c.doc.IsEdited());
         EXPECT_TRUE(test::DocBlack(c.doc, 0, 0));
         EXPECT_EQ(test::PaneText(c.view), kDisableOperation);
         EXPECT_FALSE(c.view.testAttribute(Qt::WA_SetCursor));
@@ -105,7 +105,7 @@ TEST(PictomaView, PressMapsByTruncationTowardZero) {
         Picture expected(128, 64);
         if (k.x >= 0) expected.Set(k.x, k.y, true);
         EXPECT_EQ(after, expected);
-        EXPECT_EQ(c.doc.m_bEdited, k.x >= 0);
+        EXPECT_EQ(c.doc.IsEdited(), k.x >= 0);
     }
 }
 
@@ -116,26 +116,29 @@ TEST(PictomaView, PenDrawsRubberClearsAndEveryWriteRepaintsOneSquare) {
     QCoreApplication::processEvents();
     PaintSpy spy(&c.view);
 
+    bool edited = false;  // the press wrote a pixel, as one undo step
     const auto pressAt = [&](QPoint p) {
         spy.painted = QRegion();
-        c.doc.m_bEdited = false;
+        edited = false;
+        const std::size_t steps = c.doc.History().Steps();
         test::Press(&c.view, p);
         test::Release(&c.view, p);
         QCoreApplication::processEvents();
+        edited = c.doc.History().Steps() == steps + 1;
     };
 
     pressAt({7, 7});
     EXPECT_TRUE(test::DocBlack(c.doc, 0, 0));
-    EXPECT_TRUE(c.doc.m_bEdited);
+    EXPECT_TRUE(edited);
     EXPECT_EQ(spy.painted, QRegion(6, 6, 3, 3));
 
     pressAt({7, 7});  // already black: still edited and repainted
-    EXPECT_TRUE(c.doc.m_bEdited);
+    EXPECT_TRUE(edited);
     EXPECT_EQ(spy.painted, QRegion(6, 6, 3, 3));
 
-    c.doc.m_bPen = false;
+    c.doc.OnToolRubber();
     pressAt({23, 13});  // the rubber on a white pixel (3, 1)
-    EXPECT_TRUE(c.doc.m_bEdited);
+    EXPECT_TRUE(edited);
     EXPECT_EQ(spy.painted, QRegion(21, 11, 3, 3));
     pressAt({7, 7});
     EXPECT_FALSE(test::DocBlack(c.doc, 0, 0));
@@ -180,7 +183,7 @@ TEST(PictomaView, StatusTextAndCursorFollowThePixelUnderTheMouse) {
     EXPECT_EQ(c.view.cursor().hotSpot(), QPoint(PEN_HOT_X, PEN_HOT_Y));
     EXPECT_EQ(c.view.cursor().pixmap().size(), QSize(32, 32));
 
-    c.doc.m_bPen = false;  // the tool changes the cursor at the next move, without a press
+    c.doc.OnToolRubber();  // the tool changes the cursor at the next move, without a press
     test::Hover(&c.view, {641, 322});
     EXPECT_EQ(c.view.cursor().hotSpot(), QPoint(RUBBER_HOT_X, RUBBER_HOT_Y));
 

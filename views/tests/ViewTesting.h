@@ -56,9 +56,7 @@ public:
 
 // Gives `doc` the picture and shows it to every view, as an Open does.
 inline void SetPicture(CPictomaDoc& doc, Picture picture) {
-    EXPECT_TRUE(doc.ReplacePicture(std::move(picture), EditKind::Crop));
-    doc.m_bEdited = false;
-    doc.SendInitialUpdate();
+    doc.OpenSourceText(std::move(picture), std::nullopt, std::string());
 }
 
 // The same for a white picture of width x height with `black` pixels set.

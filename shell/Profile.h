@@ -1,0 +1,18 @@
+#pragma once
+// The editor's per-user settings store (recent files, zoom, import options), always opened under
+// the names of ShellResources.h, so that every part of the editor, and every test that sets other
+// application names, reads and writes the same one.
+
+#include <QSettings>
+#include <QString>
+
+#include "ShellResources.h"
+
+namespace pictoma::shell {
+
+inline QSettings OpenProfile() {
+    return QSettings(QString::fromUtf8(kSettingsOrganization),
+                     QString::fromUtf8(kSettingsApplication));
+}
+
+}  // namespace pictoma::shell
