@@ -13,8 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <thread>
 #else
 #include <windows.h>
 
@@ -48,19 +51,42 @@ std::string Failure(const std::string& path, std::string_view what, int err) {
 
 namespace {
 
+sigset_t InterruptSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+// Writes under way on any thread, and whether an interrupt is ending the process (then no other
+// write starts): see InterruptsWaitForWrites.
+std::mutex g_writesMutex;
+std::condition_variable g_writesChanged;
+int g_writes = 0;
+bool g_ending = false;
+
 // Blocks SIGINT, SIGTERM and SIGHUP while a named temporary file exists, so that an interrupted
-// program never leaves one behind: the signal arrives once the file is renamed or removed.
+// program never leaves one behind: the signal arrives once the file is renamed or removed. The
+// write is counted, for a program whose other threads take those signals.
 class SignalsHeld {
 public:
     SignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGHUP);
+        const sigset_t set = InterruptSignals();
         pthread_sigmask(SIG_BLOCK, &set, &m_old);
+        std::unique_lock<std::mutex> lock(g_writesMutex);
+        g_writesChanged.wait(lock, [] { return !g_ending; });
+        ++g_writes;
     }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    ~SignalsHeld() {
+        {
+            const std::lock_guard<std::mutex> lock(g_writesMutex);
+            --g_writes;
+        }
+        g_writesChanged.notify_all();
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
@@ -136,7 +162,8 @@ std::optional<fs::path> ResolveLinks(fs::path path, int& err) {
 }
 
 std::string RandomSuffix() {
-    static std::mt19937_64 rng(std::random_device{}() ^ std::uint64_t(::getpid()) << 32);
+    // One generator a thread: the converter writes several files at once.
+    thread_local std::mt19937_64 rng(std::random_device{}() ^ std::uint64_t(::getpid()) << 32);
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string s(6, 'x');
@@ -247,6 +274,39 @@ std::string WriteFileAtomically(const std::string& path, const Producer& produce
     return {};
 }
 
+InterruptsWaitForWrites::InterruptsWaitForWrites() {
+    const sigset_t set = InterruptSignals();
+    pthread_sigmask(SIG_BLOCK, &set, &m_old);
+    m_taker = std::thread([this] {
+        const sigset_t signals = InterruptSignals();
+        for (;;) {
+            siginfo_t info{};
+            const int sig = ::sigwaitinfo(&signals, &info);
+            if (sig < 0) continue;
+            // The destructor's own signal to this thread (from this process: the C library
+            // reports a signal to a thread as sent by kill): done.
+            if (m_stopping && info.si_pid == ::getpid()) return;
+            std::unique_lock<std::mutex> lock(g_writesMutex);
+            g_ending = true;
+            g_writesChanged.wait(lock, [] { return g_writes == 0; });
+            // As the signal would have ended the process itself.
+            ::signal(sig, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, sig);
+            pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+            ::raise(sig);
+        }
+    });
+}
+
+InterruptsWaitForWrites::~InterruptsWaitForWrites() {
+    m_stopping = true;
+    pthread_kill(m_taker.native_handle(), SIGHUP);
+    m_taker.join();
+    pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+}
+
 #else
 
 namespace {
@@ -297,8 +357,8 @@ private:
 };
 
 std::wstring RandomSuffix() {
-    static std::mt19937_64 rng(std::random_device{}() ^ std::uint64_t(::GetCurrentProcessId())
-                                                            << 32);
+    thread_local std::mt19937_64 rng(std::random_device{}() ^ std::uint64_t(::GetCurrentProcessId())
+                                                                  << 32);
     static constexpr wchar_t kChars[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     std::wstring s(6, L'x');
     for (wchar_t& c : s)
@@ -416,6 +476,9 @@ std::string WriteFileAtomically(const std::string& path, const Producer& produce
         return WinFailure(path, "cannot replace it (is it open in another program?)", code);
     return WinFailure(path, "cannot replace it", code);
 }
+
+InterruptsWaitForWrites::InterruptsWaitForWrites() = default;
+InterruptsWaitForWrites::~InterruptsWaitForWrites() = default;
 
 #endif
 

@@ -5,6 +5,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#ifndef _WIN32
+#include <signal.h>
+
+#include <atomic>
+#include <thread>
+#endif
 
 namespace pictoma {
 
@@ -18,6 +24,26 @@ namespace pictoma {
 std::string WriteFileAtomically(const std::string& path, std::string_view data);
 // The same for data given in parts, written one after the other.
 std::string WriteFileAtomically(const std::string& path, std::span<const std::string_view> parts);
+
+// For a program that writes files on several threads: while it lives, SIGINT, SIGTERM and SIGHUP
+// are taken by a thread of its own, which ends the process as the signal would once no write is
+// under way. (Blocking them in the writing thread alone is not enough there: another thread would
+// take the signal, and the process would end with a temporary file left behind.) Make it before
+// starting the other threads, which inherit the blocked signals; a no-op on Windows.
+class InterruptsWaitForWrites {
+public:
+    InterruptsWaitForWrites();
+    ~InterruptsWaitForWrites();
+    InterruptsWaitForWrites(const InterruptsWaitForWrites&) = delete;
+    InterruptsWaitForWrites& operator=(const InterruptsWaitForWrites&) = delete;
+
+private:
+#ifndef _WIN32
+    std::thread m_taker;
+    sigset_t m_old;
+    std::atomic<bool> m_stopping{false};
+#endif
+};
 
 // Hands one piece of the data to the writer.
 using PutData = std::function<void(std::string_view piece)>;

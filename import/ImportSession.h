@@ -27,7 +27,8 @@ public:
     // The top-left part of the same result that a window (by default the screen) shows.
     Picture Preview(const ImportOptions& options, Size window = {SCREEN_WIDTH, SCREEN_HEIGHT});
 
-    // The levels for `options`, prepared when the size or the background changed.
+    // The levels for `options`, prepared when the size or the background changed. A source whose
+    // rows break off partway is replaced by its fallback for good (empty levels when it has none).
     const GreyImage& Prepared(const ImportOptions& options);
 
 private:

@@ -134,6 +134,9 @@ public:
     // What the user is told once about the picture after importing it (an SVG's references to
     // other files left out, say); none by default.
     virtual std::vector<std::string> Notices() const { return {}; }
+    // Another reading of the same picture, for when these rows throw DecodeError partway (a direct
+    // decoder's picture read by Qt's readers, which keep what they could decode); none by default.
+    virtual std::shared_ptr<const PictureSource> Fallback() const { return nullptr; }
 };
 
 // A raster picture held in memory.

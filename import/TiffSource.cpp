@@ -58,8 +58,14 @@ struct Opened {
 // Opens the first directory and checks that it is a kind read here; warnings and errors stay
 // quiet (libtiff prints them by default).
 std::unique_ptr<Opened> Begin(const EncodedInput& input, std::string& error) {
-    TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(nullptr);
+    // Set once: the handlers are the library's globals, and pictures are decoded on several
+    // threads at once.
+    static const bool quiet = [] {
+        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(nullptr);
+        return true;
+    }();
+    (void)quiet;
     auto o = std::make_unique<Opened>();
     if (input.bytes) {
         o->memory.bytes = input.bytes;

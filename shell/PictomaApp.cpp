@@ -22,6 +22,7 @@
 #include "BmpPreview.h"
 #include "ExportDlg.h"
 #include "ImportDlg.h"
+#include "ImportOpen.h"
 #include "ImportQt.h"
 #include "ImportSession.h"
 #include "InputFile.h"
@@ -284,7 +285,7 @@ bool CPictomaApp::ImportFile(const QString& path, std::optional<ImportOptions> o
     }
     if (!m_doc.SaveModified()) return false;
     std::string error;
-    const std::shared_ptr<ImportSource> source = ImportSource::Open(fullPath, error);
+    const std::shared_ptr<const PictureSource> source = OpenImportFile(fullPath, error);
     if (!source) {
         m_host.Message(error, MsgIcon::Warning, MsgButtons::Ok);
         return false;
@@ -333,8 +334,8 @@ void CPictomaApp::OnFileImport() {
 }
 
 void CPictomaApp::OnEditPaste() {
-    const std::shared_ptr<ImportSource> source =
-        ImportSource::FromImage(QGuiApplication::clipboard()->image());
+    const std::shared_ptr<const PictureSource> source =
+        ClipboardPicture(QGuiApplication::clipboard()->mimeData());
     if (!source || !m_doc.SaveModified()) return;
     ImportSourceInto(source, QString());
 }

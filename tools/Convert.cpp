@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
 #include <variant>
 
 #include "AtomicFile.h"
@@ -28,6 +35,7 @@ namespace pictoma {
 namespace {
 
 constexpr const char* kProgram = "pictoma-convert";
+constexpr int kMaxJobs = 1024;
 
 constexpr const char* kUsageHead =
     "Usage: pictoma-convert [OPTIONS] INPUT...\n"
@@ -68,6 +76,9 @@ constexpr const char* kUsageHead =
     "                      a device or FIFO is written into); - or no -o: standard output\n"
     "  -O, --output-dir DIR  write DIR/<input name>.txt (.pbm, .png) for each input; needed for\n"
     "                      several inputs\n"
+    "  -j, --jobs N        convert up to N inputs at once, 1..1024 (default: one per processor);\n"
+    "                      messages come in the order of the inputs and the exit status is the\n"
+    "                      same as with -j 1\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n"
     "\n"
@@ -215,6 +226,10 @@ constexpr OptionDefinition kOptions[] = {
          if (parsed) o.resize = parsed.value;
          return parsed.error;
      }},
+    {"-j", "--jobs", true,
+     [](ConvertOptions& o, const std::string& name, const std::string& value) {
+         return IntOption(name, "the number of jobs", 1, kMaxJobs, value, o.jobs);
+     }},
     {"-o", "--output", true,
      [](ConvertOptions& o, const std::string& name, const std::string& value) {
          if (value.empty()) return "option " + name + " needs a file name";
@@ -261,6 +276,14 @@ struct Job {
     std::string input;
     std::string name;    // "standard input" for "-"
     std::string output;  // empty or "-": standard output
+    // Set when several inputs are converted at once (RunBatch): what keeps the run equal to one
+    // input at a time. Waits until the earlier inputs that this one's reading depends on are done.
+    std::function<void()> beforeRead;
+    // Waits the same for its writing; false when an earlier input ended the run (a usage error),
+    // and then nothing is written.
+    std::function<bool()> beforeWrite;
+    // Runs `work` on the thread the decoder services belong to (Qt wants its main thread).
+    std::function<void(const std::function<void()>& work)> onServiceThread;
 };
 
 // Reads up to `limit` bytes of the file `path` (all of it when it is shorter); false, after a
@@ -405,20 +428,36 @@ std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job
             return Stop{1};
         }
     }
-    std::shared_ptr<const PictureSource> source;
-    if (services.decode)
-        source = services.decode(job.name, piped, error, fits);
-    else
-        error = job.name + ": cannot read this picture (this build decodes bitmaps only)";
-    if (tooLarge) return Stop{TooLarge(err, job.name, *tooLarge)};
-    if (!source) {
-        err << kProgram << ": " << error << '\n';
-        return Stop{1};
-    }
-    for (const std::string& notice : source->Notices())
-        err << kProgram << ": " << job.name << ": " << notice << '\n';
-    if (!fits(source->OriginalSize())) return Stop{TooLarge(err, job.name, *tooLarge)};
-    return ImportPicture(*source, options);
+    const auto throughServices = [&]() -> std::variant<Picture, Stop> {
+        std::shared_ptr<const PictureSource> source;
+        if (services.decode)
+            source = services.decode(job.name, piped, error, fits);
+        else
+            error = job.name + ": cannot read this picture (this build decodes bitmaps only)";
+        if (tooLarge) return Stop{TooLarge(err, job.name, *tooLarge)};
+        if (!source) {
+            err << kProgram << ": " << error << '\n';
+            return Stop{1};
+        }
+        for (const std::string& notice : source->Notices())
+            err << kProgram << ": " << job.name << ": " << notice << '\n';
+        if (!fits(source->OriginalSize())) return Stop{TooLarge(err, job.name, *tooLarge)};
+        return ImportPicture(*source, options);
+    };
+    if (!job.onServiceThread) return throughServices();
+    // The decoding and the rows it hands out (an SVG is rendered as they are asked for) stay on
+    // the services' thread, and the source is let go there too.
+    std::variant<Picture, Stop> result = Stop{1};
+    std::exception_ptr failure;
+    job.onServiceThread([&] {
+        try {
+            result = throughServices();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
+    return result;
 }
 
 // Reads one input by what it holds: a bitmap, source text, or any other picture.
@@ -426,6 +465,7 @@ std::variant<Picture, Stop> ReadPicture(const ConvertOptions& o, const Job& job,
                                         const ConvertServices& services, const BitmapStream* stream,
                                         std::ostream& err) {
     const bool piped = job.input == "-";
+    if (job.beforeRead) job.beforeRead();
     std::vector<std::uint8_t> bytes;
     if (piped) {
         // Standard input is read into memory first (a pipe cannot seek), bounded like a picture.
@@ -484,8 +524,10 @@ std::variant<std::string, Stop> Render(const ConvertOptions& o, const Job& job,
 }
 
 // Writes what `produce` makes to the output: standard output, or a file written safely.
-int Write(const std::string& output, const std::function<void(const PutData& put)>& produce,
-          std::ostream& out, std::ostream& err) {
+int Write(const Job& job, const std::function<void(const PutData& put)>& produce, std::ostream& out,
+          std::ostream& err) {
+    if (job.beforeWrite && !job.beforeWrite()) return 1;
+    const std::string& output = job.output;
     if (output.empty() || output == "-") {
         produce([&](std::string_view piece) {
             out.write(piece.data(), std::streamsize(piece.size()));
@@ -507,13 +549,13 @@ int Write(const std::string& output, const std::function<void(const PutData& put
 
 // A PBM or PNG of a whole bitmap, written as the reader decides its rows, a few dozen kilobytes
 // at a time: the picture is never held, so its memory is never asked for.
-int StreamBitmap(const ConvertOptions& o, CBmpImage& image, const std::string& output,
-                 std::ostream& out, std::ostream& err) {
+int StreamBitmap(const ConvertOptions& o, CBmpImage& image, const Job& job, std::ostream& out,
+                 std::ostream& err) {
     constexpr std::size_t kPiece = 64 * 1024;
     const Size size = image.GetSize();
     if (o.form == OutputForm::Png) {
         return Write(
-            output,
+            job,
             [&](const PutData& put) {
                 PngStream png(size.width, size.height, o.scale, put);
                 image.ConvertRows([&](const std::uint8_t* row) { png.AddRow(row); });
@@ -523,7 +565,7 @@ int StreamBitmap(const ConvertOptions& o, CBmpImage& image, const std::string& o
     }
     const auto rowBytes = std::size_t(mono::BytesPerRow(size.width));
     return Write(
-        output,
+        job,
         [&](const PutData& put) {
             put(PbmHeader(size.width, size.height));
             std::string piece;
@@ -560,7 +602,7 @@ int WritePng(const ConvertOptions& o, const Job& job, const Picture& picture, st
         shown = &screen;
     }
     return Write(
-        job.output,
+        job,
         [&](const PutData& put) {
             PngStream png(shown->width, shown->height, o.scale, put);
             for (int y = 0; y < shown->height; ++y)
@@ -573,7 +615,7 @@ int WritePng(const ConvertOptions& o, const Job& job, const Picture& picture, st
 int ConvertOne(const ConvertOptions& o, const Job& job, std::istream& in, std::ostream& out,
                std::ostream& err, const ConvertServices& services) {
     const BitmapStream stream = [&](CBmpImage& image) {
-        return StreamBitmap(o, image, job.output, out, err);
+        return StreamBitmap(o, image, job, out, err);
     };
     // A whole bitmap as PBM or PNG goes out as its rows are decided.
     const bool streamed = (o.form == OutputForm::Pbm || (o.form == OutputForm::Png && !o.screen)) &&
@@ -593,7 +635,7 @@ int ConvertOne(const ConvertOptions& o, const Job& job, std::istream& in, std::o
                                picture.bytes.size())
             : std::string_view();
     return Write(
-        job.output,
+        job,
         [&](const PutData& put) {
             put(text);
             put(body);
@@ -607,6 +649,185 @@ std::string OutputInFolder(const ConvertOptions& o, const std::string& input) {
         input == "-" ? std::string("stdin") : TextFromPath(PathFromText(input).stem());
     const std::string name = stem + "." + std::string(InfoOf(o.form).extension);
     return TextFromPath(PathFromText(o.outputDir) / PathFromText(name));
+}
+
+Job MakeJob(const ConvertOptions& o, const std::string& input) {
+    Job job;
+    job.input = input;
+    job.name = input == "-" ? "standard input" : input;
+    job.output = o.outputDir.empty() ? o.output : OutputInFolder(o, input);
+    return job;
+}
+
+// What a name leads to, so that two names of one file count as one: empty for standard input.
+std::filesystem::path::string_type FileKey(const std::string& name) {
+    if (name == "-") return {};
+    const std::filesystem::path given = PathFromText(name);
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::weakly_canonical(given, ec);
+    if (ec) key = std::filesystem::absolute(given, ec).lexically_normal();
+    return key.native();
+}
+
+// Several inputs converted by `workers` threads at once, with the messages, the files and the
+// exit status of converting them one after the other. Threads take the inputs in their order;
+// each input's messages are kept and printed in that order here, on the calling thread, which
+// also runs what needs the decoder services. An input that reads standard input, or a file an
+// earlier input writes, waits for that input before reading; one that writes a file an earlier
+// input reads or writes waits for it before writing; with --crop, where a picture can end the run
+// with a usage error, every input waits for all earlier ones before writing, and writes nothing
+// once the run has ended. No wait is for a later input, so the earliest unfinished input always
+// goes on.
+int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::ostream& err,
+             const ConvertServices& services, std::size_t workers) {
+    struct Slot {
+        Job job;
+        std::vector<std::size_t> readAfter, writeAfter;
+        std::ostringstream messages;
+        int status = 0;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+    const std::size_t count = o.inputs.size();
+    std::vector<Slot> slots(count);
+    {
+        using Key = std::filesystem::path::string_type;
+        std::map<Key, std::size_t> lastWriter;
+        std::map<Key, std::vector<std::size_t>> readers;  // since that file's last writer
+        std::optional<std::size_t> lastPiped;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& input = o.inputs[i];
+            Slot& slot = slots[i];
+            slot.job = MakeJob(o, input);
+            const Key from = FileKey(input), to = FileKey(slot.job.output);
+            if (input == "-") {
+                if (lastPiped) slot.readAfter.push_back(*lastPiped);
+                lastPiped = i;
+            } else if (const auto w = lastWriter.find(from); w != lastWriter.end()) {
+                slot.readAfter.push_back(w->second);
+            }
+            if (const auto w = lastWriter.find(to); w != lastWriter.end())
+                slot.writeAfter.push_back(w->second);
+            std::vector<std::size_t>& before = readers[to];
+            slot.writeAfter.insert(slot.writeAfter.end(), before.begin(), before.end());
+            before.clear();
+            if (input != "-") readers[from].push_back(i);
+            lastWriter[to] = i;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;         // the next input a thread takes
+    std::size_t firstUndone = 0;  // every input before it is done
+    std::size_t ended = count;    // the input that ended the run (a usage error), if any
+    std::size_t running = workers;
+    struct Task {
+        const std::function<void()>* work;
+        bool finished;
+    };
+    std::deque<Task*> tasks;
+    const auto allDone = [&](const std::vector<std::size_t>& after) {
+        return std::all_of(after.begin(), after.end(),
+                           [&](std::size_t a) { return slots[a].done; });
+    };
+
+    const auto work = [&] {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (next >= count || next > ended) break;
+                i = next++;
+            }
+            Slot& slot = slots[i];
+            Job& job = slot.job;
+            job.beforeRead = [&, i] {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return allDone(slots[i].readAfter); });
+            };
+            job.beforeWrite = [&, i] {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(
+                    lock, [&] { return o.crop ? firstUndone == i : allDone(slots[i].writeAfter); });
+                return ended > i;
+            };
+            job.onServiceThread = [&](const std::function<void()>& what) {
+                Task task{&what, false};
+                std::unique_lock<std::mutex> lock(mutex);
+                tasks.push_back(&task);
+                changed.notify_all();
+                changed.wait(lock, [&] { return task.finished; });
+            };
+            int status = 1;
+            try {
+                status = ConvertOne(o, job, in, out, slot.messages, services);
+            } catch (...) {
+                slot.failure = std::current_exception();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                slot.status = status;
+                slot.done = true;
+                if (status == 2 || slot.failure) ended = std::min(ended, i);
+                while (firstUndone < count && slots[firstUndone].done)
+                    ++firstUndone;
+            }
+            changed.notify_all();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        changed.notify_all();
+    };
+    // An interrupt ends the run between writes, as with one input at a time.
+    const InterruptsWaitForWrites interrupts;
+    std::vector<std::thread> threads;
+    for (std::size_t w = 0; w < workers; ++w)
+        threads.emplace_back(work);
+
+    int status = 0;
+    std::size_t printed = 0;
+    std::exception_ptr failure;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        bool stopped = false;
+        for (;;) {
+            changed.wait(lock, [&] {
+                return !tasks.empty() || running == 0 ||
+                       (!stopped && printed < count && slots[printed].done);
+            });
+            while (!tasks.empty()) {
+                Task* task = tasks.front();
+                tasks.pop_front();
+                lock.unlock();
+                (*task->work)();
+                lock.lock();
+                task->finished = true;
+                changed.notify_all();
+            }
+            while (!stopped && printed < count && slots[printed].done) {
+                Slot& slot = slots[printed++];
+                const std::string text = std::move(slot.messages).str();
+                lock.unlock();
+                err << text;
+                lock.lock();
+                if (slot.failure) {
+                    failure = slot.failure;
+                    stopped = true;
+                } else if (slot.status == 2) {
+                    status = 2;
+                    stopped = true;
+                } else if (slot.status != 0) {
+                    status = 1;
+                }
+            }
+            if (running == 0) break;
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+    if (failure) std::rethrow_exception(failure);
+    return status;
 }
 
 }  // namespace
@@ -688,10 +909,13 @@ int RunConvert(const std::vector<std::string>& args, std::istream& in, std::ostr
             << "Try 'pictoma-convert --help' for more.\n";
         return 2;
     }
+    const std::size_t workers = std::min<std::size_t>(
+        o.inputs.size(),
+        o.jobs > 0 ? unsigned(o.jobs) : std::max(1u, std::thread::hardware_concurrency()));
+    if (workers > 1) return RunBatch(o, in, out, err, services, workers);
     int status = 0;
     for (const std::string& input : o.inputs) {
-        Job job{input, input == "-" ? "standard input" : input,
-                o.outputDir.empty() ? o.output : OutputInFolder(o, input)};
+        const Job job = MakeJob(o, input);
         const int one = ConvertOne(o, job, in, out, err, services);
         // A usage error found on the way (a crop outside this picture) ends the run as such.
         if (one == 2) return 2;

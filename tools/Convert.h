@@ -39,6 +39,7 @@ struct ConvertOptions {
         false;            // --exact-decode: a JPEG decoded at its full size whatever the target
     bool screen = false;  // -f png: the 128 x 64 screen with the picture at the position
     int scale = 1;        // -f png: pixels per picture pixel
+    int jobs = 0;         // -j: inputs converted at once; 0: one per processor
     bool help = false;
     bool version = false;
 };

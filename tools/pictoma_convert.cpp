@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 
 #include "Arguments.h"
 #include "Convert.h"
@@ -49,12 +50,15 @@ struct Module {
     const char* file;
     const char* entryName;
     pictoma::ConvertServices services;
-    std::string failure;  // why it could not be loaded
-    bool tried = false;
+    std::string failure;   // why it could not be loaded
+    std::once_flag tried;  // several inputs may be converted at once
 
     const pictoma::ConvertServices& Load() {
-        if (tried) return services;
-        tried = true;
+        std::call_once(tried, [this] { Open(); });
+        return services;
+    }
+
+    void Open() {
         std::error_code ec;
         const fs::path self = fs::read_symlink("/proc/self/exe", ec);
         const fs::path dir = ec ? fs::path(".") : self.parent_path();
@@ -71,14 +75,13 @@ struct Module {
             else
                 failure = std::string(file) + " has no entry point";
         }
-        return services;
     }
 };
 
 // The Qt decoder module: every picture format Qt's readers know.
-Module decoder{"pictoma-decode.so", "pictoma_convert_services", {}, {}};
+Module decoder{"pictoma-decode.so", "pictoma_convert_services", {}, {}, {}};
 // The direct decoders' module: PNG, JPEG, GIF, WebP and TIFF without Qt.
-Module direct{"pictoma-direct.so", "pictoma_direct_services", {}, {}};
+Module direct{"pictoma-direct.so", "pictoma_direct_services", {}, {}, {}};
 
 pictoma::ConvertServices LazyServices() {
     pictoma::ConvertServices lazy;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <csignal>
 #include <thread>
@@ -184,6 +185,38 @@ TEST_F(AtomicFile, AnInterruptedWriteLeavesNoTemporaryFile) {
         EXPECT_TRUE(WIFSIGNALED(status));
         for (const auto& e : fs::directory_iterator(dir)) {
             EXPECT_EQ(e.path().filename(), "big.bin") << "left behind: " << e.path();
+            EXPECT_EQ(e.file_size(), data.size());
+        }
+    }
+}
+
+// Writers on several threads: an interrupt, whichever thread the kernel hands it to, ends the
+// process by that signal between writes, never leaving a temporary file.
+TEST_F(AtomicFile, AnInterruptWithWritersOnSeveralThreadsEndsTheProcessBetweenWrites) {
+    const std::string data(16 << 20, 'y');
+    for (int delayMs : {0, 10, 40}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(20);  // a swallowed signal fails the test by SIGALRM instead of hanging it
+            const InterruptsWaitForWrites interrupts;
+            std::vector<std::thread> writers;
+            for (int t = 0; t < 3; ++t)
+                writers.emplace_back([&, t] {
+                    for (;;)
+                        WriteFileAtomically((dir / ("w" + std::to_string(t))).string(), data);
+                });
+            for (std::thread& w : writers)
+                w.join();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(child, SIGINT);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGINT);
+        for (const auto& e : fs::directory_iterator(dir)) {
+            EXPECT_EQ(e.path().filename().string().substr(0, 1), "w") << "left: " << e.path();
             EXPECT_EQ(e.file_size(), data.size());
         }
     }

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,9 @@
 #include <zlib.h>
 
 #include "Decoders.h"
+#include "ImportOpen.h"
 #include "ImportQt.h"
+#include "ImportSession.h"
 
 namespace pictoma {
 namespace {
@@ -467,6 +470,77 @@ TEST(DirectDecode, BrokenAndHostileFilesAreRefusedWithoutAHugeAllocation) {
         o.size = SizeMode::Fit;
         EXPECT_THROW(ImportPicture(*source, o), DecodeError);
     }
+}
+
+// The editor's way in (Import, drop, Paste): the direct decoders for their formats, decoding a
+// JPEG fitted to the screen at a reduced size; Qt's readers for other formats, for pictures past
+// their decode limit, and for a picture whose data breaks off partway.
+TEST(DirectDecode, TheEditorsWayInTakesTheDirectDecodersWithQtBehind) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const Bytes& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Q(bytes));
+        return path;
+    };
+    ImportOptions fit;
+    fit.size = SizeMode::Fit;
+    fit.dither = Dither::FloydSteinberg;
+    std::string error;
+
+    const Bytes jpeg = EncodeJpeg(1200, 800, 3, false);
+    const auto photo = OpenImportFile(write("photo.jpg", jpeg), error);
+    ASSERT_TRUE(photo) << error;
+    EXPECT_TRUE(photo->Fallback());  // a direct decoder's picture
+    EXPECT_EQ(photo->Rows(TargetSize(photo->OriginalSize(), fit))->Dimensions(), (Size{300, 200}));
+    ImportSession session(photo);
+    EXPECT_EQ(session.Convert(fit), ImportPicture(*Direct(jpeg), fit));
+
+    // Cut short: Qt's road, which refuses a PNG with its message and keeps what it decoded of a
+    // JPEG, not an empty picture.
+    const Bytes whole = EncodePng(300, 200, PNG_COLOR_TYPE_RGB, 8, false, false);
+    const QString cutPng =
+        write("cut.png", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)));
+    EXPECT_FALSE(OpenImportFile(cutPng, error));
+    EXPECT_NE(error.find("cut.png: cannot read this picture"), std::string::npos) << error;
+    const QString cutJpeg =
+        write("cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)));
+    const auto cut = OpenImportFile(cutJpeg, error);
+    ASSERT_TRUE(cut) << error;
+    EXPECT_FALSE(cut->Fallback());
+    const auto qtCut = ImportSource::Open(cutJpeg, error);
+    ASSERT_TRUE(qtCut) << error;
+    EXPECT_EQ(ImportPicture(*cut, fit), ImportPicture(*qtCut, fit));
+
+    // Other formats and pictures past the decode limit: Qt's road, with its message.
+    const auto bmp = OpenImportFile(write("p.bmp", {}), error);
+    EXPECT_FALSE(bmp);
+    EXPECT_NE(error.find("p.bmp"), std::string::npos);
+    Bytes huge = EncodePng(1, 1, PNG_COLOR_TYPE_RGB, 8, false, false);
+    for (int k = 16; k < 24; ++k)
+        huge[std::size_t(k)] = k % 4 < 2 ? 0 : 0xFF;
+    const uLong crc = crc32(crc32(0, nullptr, 0), huge.data() + 12, 17);
+    for (int k = 0; k < 4; ++k)
+        huge[std::size_t(29 + k)] = std::uint8_t(crc >> (24 - 8 * k));
+    error.clear();
+    EXPECT_FALSE(OpenImportFile(write("huge.png", huge), error));
+    EXPECT_NE(error.find("65535"), std::string::npos) << error;
+
+    // The clipboard's encoded bytes when it offers a format read directly, else its image.
+    QMimeData encoded;
+    encoded.setData(QStringLiteral("image/png"), Q(whole));
+    const auto pasted = ClipboardPicture(&encoded);
+    ASSERT_TRUE(pasted);
+    EXPECT_TRUE(pasted->Fallback());
+    EXPECT_EQ(Read(*pasted, {300, 200}).pixels, Read(*Direct(whole), {300, 200}).pixels);
+    QMimeData image;
+    image.setImageData(QImage(5, 3, QImage::Format_RGB32));
+    const auto fromImage = ClipboardPicture(&image);
+    ASSERT_TRUE(fromImage);
+    EXPECT_FALSE(fromImage->Fallback());
+    EXPECT_EQ(fromImage->OriginalSize(), (Size{5, 3}));
+    EXPECT_FALSE(ClipboardPicture(nullptr));
 }
 
 }  // namespace

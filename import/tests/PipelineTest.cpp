@@ -391,5 +391,33 @@ TEST(ImportSession, ReadsTheSourceAgainOnlyForANewSizeOrBackground) {
     EXPECT_EQ(source->reads, 4);  // two here, one for the ImportPicture above
 }
 
+// Rows that break off partway: the source's fallback reading from then on, else nothing.
+TEST(ImportSession, RowsBrokenPartwayGiveWayToTheFallback) {
+    struct Broken final : PictureSource {
+        struct BlackRows final : RgbaRows {
+            Size Dimensions() const override { return {40, 30}; }
+            const std::uint8_t* Row(int y, std::uint8_t* scratch) override {
+                if (y == 20) throw DecodeError("cut short");
+                return std::fill_n(scratch, 40 * kRgbaBytes, std::uint8_t(0)) - 40 * kRgbaBytes;
+            }
+        };
+        std::shared_ptr<const PictureSource> other;
+        Size OriginalSize() const override { return {40, 30}; }
+        std::unique_ptr<RgbaRows> Rows(Size) const override {
+            return std::make_unique<BlackRows>();
+        }
+        std::shared_ptr<const PictureSource> Fallback() const override { return other; }
+    };
+    const auto good = std::make_shared<RasterSource>(Random(40, 30, 3));
+    auto withFallback = std::make_shared<Broken>();
+    withFallback->other = good;
+    ImportOptions o;
+    ImportSession session(withFallback);
+    EXPECT_EQ(session.Convert(o), ImportPicture(*good, o));
+    EXPECT_EQ(session.Source(), good);
+    ImportSession alone(std::make_shared<Broken>());
+    EXPECT_EQ(alone.Convert(o).width, 0);
+}
+
 }  // namespace
 }  // namespace pictoma

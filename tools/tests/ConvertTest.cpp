@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,7 @@ TEST(Convert, UsageErrorsNameTheOptionAndItsRange) {
              {{"--bogus", in}, "unknown option '--bogus'"},
              {{}, "no input file given"},
              {{in, in}, "several inputs need -O DIR"},
+             {{"-j", "0", in}, "option -j: the number of jobs must be an integer in 1..1024"},
          }) {
         const Outcome r = Convert(c.args);
         EXPECT_EQ(r.status, 2);
@@ -344,6 +347,115 @@ TEST(Convert, SeveralInputsGoToAFolderAndEachFailsOnItsOwn) {
     EXPECT_EQ(Slurp(written(good).string()).substr(0, 8), "P4\n10 2\n");
     EXPECT_FALSE(fs::exists(written(bad)));
     EXPECT_EQ(Convert({"-O", dir.string(), "-o", "x", good}).status, 2);
+    fs::remove_all(dir);
+}
+
+// A batch run in a fresh folder: its exit status, its messages and every file it wrote.
+struct BatchOutcome {
+    int status;
+    std::string err;
+    std::map<std::string, std::string> files;
+    bool operator==(const BatchOutcome&) const = default;
+};
+
+BatchOutcome ConvertBatch(const fs::path& dir, std::vector<std::string> args, int jobs,
+                          const std::string& piped = {}, const ConvertServices& services = {}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    args.insert(args.begin(), {"-O", dir.string(), "-j", std::to_string(jobs)});
+    std::istringstream in(piped);
+    std::ostringstream out, err;
+    BatchOutcome r{RunConvert(args, in, out, err, services), err.str(), {}};
+    EXPECT_EQ(out.str(), "");
+    for (const auto& entry : fs::directory_iterator(dir))
+        r.files[entry.path().filename().string()] = Slurp(entry.path().string());
+    return r;
+}
+
+// Several inputs at once give what one at a time gives: the messages in the order of the inputs,
+// the same exit status, the same files, also where two inputs write one file, read standard input
+// in turn, or a crop outside a picture ends the run.
+TEST(Convert, InputsConvertedAtOnceGiveWhatOneAtATimeGives) {
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("convert_jobs_" + std::to_string(::getpid()));
+    const std::string bad = test::WriteTemp("convert_jobs_bad.bmp", {'B', 'M', 1});
+    Bmp narrow(20000, 60, 24);  // too low for the crop below, and slower than the others
+    narrow.pixel = [](int, int) { return 0u; };
+    const std::string small = test::WriteTemp("convert_jobs_small.bmp", narrow.Bytes());
+    // Pictures of different sizes, each sharing its name with the next or the last in a second
+    // folder (so both write one file), one too large for a text form, and two that cannot be read.
+    const fs::path pictures =
+        fs::path(::testing::TempDir()) / ("convert_jobs_in_" + std::to_string(::getpid()));
+    std::vector<std::string> inputs{small};  // first: the later inputs start while it decodes
+    for (int i = 0; i < 24; ++i) {
+        Bmp bmp(i == 19 ? 129 : 16 + i, 64, 24);
+        bmp.pixel = [i](int x, int y) { return (x + y + i) % 3 ? 0xFFFFFFu : 0u; };
+        const fs::path folder = pictures / (i % 2 ? "a" : "b");
+        fs::create_directories(folder);
+        inputs.push_back((folder / ("p" + std::to_string(i / 2) + ".bmp")).string());
+        const std::vector<std::uint8_t> bytes = bmp.Bytes();
+        std::ofstream(inputs.back(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (i == 7) inputs.push_back(bad);
+        if (i == 11) inputs.push_back("/no/such/input.bmp");
+    }
+    std::vector<std::string> piped = inputs;
+    piped.insert(piped.begin() + 3, "-");
+    piped.insert(piped.begin() + 9, "-");
+    const std::string text = Slurp(inputs[1]);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"failing inputs among good ones", {"-f", "pbm"}, 1},
+             {"a text form refusing large pictures", {"-f", "c"}, 1},
+             {"a crop the first picture is too small for", {"-f", "pbm", "--crop", "0,0,8,64"}, 2},
+         }) {
+        for (const auto& list : {inputs, piped}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), list.begin(), list.end());
+            const BatchOutcome one = ConvertBatch(dir, args, 1, text);
+            EXPECT_EQ(one.status, c.status) << c.what << ":\n" << one.err;
+            if (c.status == 1) {
+                EXPECT_NE(one.err.find(bad), std::string::npos) << c.what;
+            }
+            for (int jobs : {2, 5})
+                EXPECT_EQ(ConvertBatch(dir, args, jobs, text), one) << c.what << ", -j " << jobs;
+        }
+    }
+    fs::remove_all(dir);
+    fs::remove_all(pictures);
+}
+
+// Only the thread that started the run uses the decoder services (Qt wants its main thread).
+TEST(Convert, TheDecoderServicesAreUsedOnTheCallingThreadOnly) {
+    const std::thread::id caller = std::this_thread::get_id();
+    int calls = 0, elsewhere = 0;
+    ConvertServices services;
+    services.decode =
+        [&](const std::string& name, const std::vector<std::uint8_t>*, std::string& error,
+            const ConvertServices::SizeCheck&) -> std::shared_ptr<const PictureSource> {
+        ++calls;
+        if (std::this_thread::get_id() != caller) ++elsewhere;
+        error = name + ": not here";
+        return nullptr;
+    };
+    std::vector<std::string> args;
+    std::string expected;
+    for (int i = 0; i < 12; ++i) {
+        args.push_back(test::WriteTemp("convert_service_" + std::to_string(i), {'x'}));
+        expected += "pictoma-convert: " + args.back() + ": not here\n";
+    }
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("convert_service_" + std::to_string(::getpid()));
+    const BatchOutcome r = ConvertBatch(dir, args, 4, {}, services);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(calls, 12);
+    EXPECT_EQ(elsewhere, 0);
     fs::remove_all(dir);
 }
 
