@@ -49,8 +49,12 @@ TEST(CommPropertiesDlgTest, ShowsThePresetAndReturnsTheChoice) {
     for (int i = 0; i < 6; ++i) {
         const std::string name = "COM" + std::to_string(i + 1);
         const std::string device = DeviceForPort(name);
+#ifdef _WIN32
+        EXPECT_EQ(items[i].toStdString(), name);  // the port is its own device there
+#else
         EXPECT_EQ(items[i].toStdString(),
                   name + " — " + device + (DeviceExists(device) ? "" : " (not on this machine)"));
+#endif
     }
     EXPECT_EQ(Items(rates), QStringList({"115200", "57600", "38400", "19200", "9600"}));
     EXPECT_TRUE(ports->isEditable());  // any device path can be typed

@@ -425,7 +425,10 @@ void MakeSvgApplication() {
     static int argc = 1;
     static char name[] = "import_qt_tests";
     static char* argv[] = {name, nullptr};
-    static const auto app = MakeDecoderApplication(argc, argv);
+    static auto app = MakeDecoderApplication(argc, argv);
+#ifdef _WIN32
+    (void)app.release();  // with static Qt, destroying it at exit crashes (see ConvertQt.cpp)
+#endif
     ASSERT_TRUE(QCoreApplication::instance());
 }
 
