@@ -12,6 +12,7 @@
 #include "FileDialogs.h"
 #include "IconSource.h"
 #include "ImportOptions.h"
+#include "ImportSession.h"
 #include "Messages.h"
 #include "Pipeline.h"
 #include "UndoHistory.h"
@@ -35,9 +36,9 @@ public:
     virtual std::optional<SaveChoice> AskSaveFile(const SaveDialogSettings& settings) = 0;
     // Shows the export dialog modally for `request`; true when the user saved the text there.
     virtual bool ShowExport(const ExportRequest& request) = 0;
-    // Shows the Import dialog on `source` preset to `options`; the options after OK, nullopt
-    // after Cancel.
-    virtual std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource> source,
+    // Shows the Import dialog on the imported picture's `session` (so what it prepared need not
+    // be done again) preset to `options`; the options after OK, nullopt after Cancel.
+    virtual std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession> session,
                                                    const ImportOptions& options) = 0;
     // Puts the picture on the clipboard as a black-and-white image at real size and, when `text`
     // is not empty, as that plain text.
@@ -45,6 +46,9 @@ public:
     // The text of the Undo command (or, with `redo`, the Redo command) for a step of `kind`, in
     // the user's language: "Undo Crop".
     virtual std::string EditCommandText(EditKind kind, bool redo) const = 0;
+    // Gives the keyboard focus to the preview, where a picture too large for the screen is
+    // cropped or resized.
+    virtual void FocusPreview() = 0;
 };
 
 }  // namespace pictoma

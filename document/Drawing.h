@@ -1,6 +1,6 @@
 #pragma once
-// Drawing on a picture: straight lines, rectangle outlines and 4-connected fills, each pixel
-// written through the caller's pixel function so the document sees every write.
+// The pixels of the drawing tools: straight lines, rectangle outlines and 4-connected fills. The
+// document writes them into its picture as one undo step each.
 
 #include <functional>
 #include <vector>

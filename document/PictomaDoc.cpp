@@ -8,24 +8,6 @@
 
 namespace pictoma {
 
-namespace {
-
-const PictomaViewBase* AsDocView(const ViewBase* view) {
-    return dynamic_cast<const PictomaViewBase*>(view);
-}
-
-}  // namespace
-
-Rect PictomaViewBase::PixelArea(int x, int y) const {
-    switch (Kind()) {
-        case DocViewKind::Canvas:
-            return {5 * x + 6, 5 * y + 6, 5 * x + 9, 5 * y + 9};
-        case DocViewKind::Preview:
-            return {x + 2, y + 2, x + 8, y + 8};
-    }
-    return {};
-}
-
 CPictomaDoc::CPictomaDoc(DocumentHost& host) : DocumentBase(&host), m_host(host) {
     AddCommand(cmd::kFileSave, &CPictomaDoc::OnFileSave);
     AddCommand(cmd::kFileExport, &CPictomaDoc::OnFileExport);
@@ -136,19 +118,11 @@ void CPictomaDoc::SetWorkingPicture(Picture picture) {
 // preview, where such a picture can be cropped or resized at once (also when it fits).
 void CPictomaDoc::WarnAndFocusPreview() {
     if (TooLarge()) m_host.Message(kMsgFileTooLarge, MsgIcon::Warning, MsgButtons::Ok);
-    for (ViewBase* view : GetViews()) {
-        const PictomaViewBase* docView = AsDocView(view);
-        if (docView && docView->Kind() == DocViewKind::Preview) {
-            view->SetFocus();
-            break;
-        }
-    }
+    m_host.FocusPreview();
 }
 
 void CPictomaDoc::InvalidatePixel(int x, int y) {
-    for (ViewBase* view : GetViews())
-        if (const PictomaViewBase* docView = AsDocView(view))
-            view->InvalidateRect(docView->PixelArea(x, y), false);
+    UpdateArea({x, y, x + 1, y + 1});
 }
 
 bool CPictomaDoc::SetPixel(int x, int y, bool black) {
@@ -286,8 +260,7 @@ void CPictomaDoc::OpenSourceText(Picture picture, std::optional<ScreenPosition> 
 void CPictomaDoc::OnThresholdSet() {
     if (m_origin == PictureOrigin::Imported) {
         // The Import dialog with the current options: the threshold among the others.
-        const std::optional<ImportOptions> options =
-            m_host.AskImport(m_session->Source(), m_importOptions);
+        const std::optional<ImportOptions> options = m_host.AskImport(m_session, m_importOptions);
         if (!options || !AskToDropEdits()) return;
         Reimport(*options);
         return;

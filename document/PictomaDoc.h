@@ -44,21 +44,6 @@ enum class PictureOrigin {
 // The drawing tools of the canvas.
 enum class DrawTool { Pen, Rubber, Line, Rectangle, Fill };
 
-// The two kinds of view the document repaints pixel by pixel.
-enum class DocViewKind { Canvas, Preview };
-
-// A view of CPictomaDoc that the document knows by kind; any other ViewBase is left alone by
-// InvalidatePixel and the focus move.
-class PictomaViewBase : public ViewBase {
-public:
-    virtual DocViewKind Kind() const = 0;
-    // Where pixel (x, y) lies in this view, right and bottom edges excluded, for its repaint. By
-    // default the normal geometry of its kind: the canvas draws the pixel as the square from
-    // (5x + 6, 5y + 6) to (5x + 9, 5y + 9); the preview draws it at (x + 6, y + 6) and repaints a
-    // little around it. A view drawn at another scale says where its pixels are.
-    virtual Rect PixelArea(int x, int y) const;
-};
-
 class CPictomaDoc : public DocumentBase {
 public:
     // `host` must outlive the document.
@@ -81,7 +66,7 @@ public:
     // undo step; marks the document edited and repaints the pixel in every view (also when it
     // already had that colour). False, with nothing changed, outside the picture.
     bool SetPixel(int x, int y, bool black);
-    // Marks the areas of pixel (x, y), 0-based, for repaint in every canvas and preview view.
+    // Tells every view that pixel (x, y), 0-based, changed; each repaints where it shows it.
     void InvalidatePixel(int x, int y);
     // Replaces the working picture as one undo step of `step` (Crop, Resize) and updates all
     // views; sets m_bEdited. False, with nothing changed, when `picture` is not a whole picture
@@ -127,6 +112,8 @@ public:
 
     const UndoHistory& History() const { return m_history; }
     DrawTool Tool() const { return m_tool; }
+    // Pen rather than rubber: the last of the two chosen (the other tools keep it).
+    bool IsPen() const { return m_bPen; }
 
     // The threshold of the source picture.
     int GetThreshold() const { return m_image.GetThreshold(); }

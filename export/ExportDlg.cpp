@@ -103,10 +103,13 @@ void CExportDlg::BuildControls() {
     m_format->addItem(QStringLiteral("C Format"));
     m_format->addItem(QStringLiteral("Basic Format"));
     // The arrow button takes more room than the text needs to lose, so the box starts three
-    // units further left (still clear of the output box) and the open list is as wide as its
-    // longest item; the field shows its text from the start.
+    // units further left (still clear of the output box), and it grows to the right as far as
+    // its longest item needs: every form's name shows whole, in any font. The open list is as
+    // wide as its longest item; the field shows its text from the start.
     const QRect formatRect = DialogRect(f, 134, 7, 46, 60);
-    m_format->setGeometry(formatRect.x(), formatRect.y(), formatRect.width(),
+    m_format->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_format->setGeometry(formatRect.x(), formatRect.y(),
+                          std::max(formatRect.width(), m_format->sizeHint().width()),
                           m_format->sizeHint().height());
     m_format->view()->setMinimumWidth(m_format->view()->sizeHintForColumn(0) +
                                       2 * m_format->view()->frameWidth());
@@ -138,8 +141,11 @@ void CExportDlg::BuildControls() {
     // The screen preview goes right of the controls, which keep their places: the dialog grows
     // to the right by the preview and a margin as wide as the one the controls leave. Neither
     // takes the focus, so the tab order stays as above.
-    const QSize controls = DialogSize(f, 187, 139);
     const int margin = DialogSize(f, 7, 7).width();
+    // The controls' area, wider when the format box had to grow.
+    const QSize controls(
+        std::max(DialogSize(f, 187, 139).width(), m_format->geometry().right() + 1 + margin),
+        DialogSize(f, 187, 139).height());
     m_screen = new CScreenPreview(this);
     m_screen->setObjectName(QStringLiteral("screen"));
     m_screen->move(controls.width(), DialogRect(f, 0, 7, 0, 0).y());

@@ -100,6 +100,13 @@ bool DocumentBase::OnOpenDocument(const std::string& path) {
 
 void DocumentBase::Serialize(std::istream&) {}
 
+void ViewBase::OnUpdateArea(const Rect&) {}
+
+void DocumentBase::UpdateArea(const Rect& area) {
+    for (ViewBase* view : m_views)
+        view->OnUpdateArea(area);
+}
+
 std::string DocumentBase::GetTitle() const {
     if (m_strPathName.empty()) return kUntitledTitle;
     return TextFromPath(PathFromText(m_strPathName).filename());

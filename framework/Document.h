@@ -39,6 +39,9 @@ public:
     virtual void OnUpdate(ViewBase* sender, long hint) = 0;
     // Marks `rect` (view coordinates) as needing a repaint, erasing the background when `erase`.
     virtual void InvalidateRect(const Rect& rect, bool erase) = 0;
+    // Part of the document changed: `area`, in the document's own coordinates, which each view
+    // maps to where it shows that part. By default nothing.
+    virtual void OnUpdateArea(const Rect& area);
     // Gives this view the keyboard focus (and so makes it the active view).
     virtual void SetFocus() = 0;
 
@@ -61,6 +64,8 @@ public:
 
     // Tells every view except `sender` that the document changed.
     void UpdateAllViews(ViewBase* sender = nullptr, long hint = 0);
+    // Tells every view that `area` of the document (in its own coordinates) changed.
+    void UpdateArea(const Rect& area);
     // Gives every view its initial update (after a New or an Open).
     void SendInitialUpdate();
 

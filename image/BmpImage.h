@@ -69,7 +69,6 @@ public:
     // Hands the converted picture over without copying it; the image keeps none afterwards.
     Picture TakePicture();
     std::int64_t GetRowPadding() const { return m_nRowPadding; }
-    std::uint16_t GetBitCount() const { return m_wBitCount; }
 
 private:
     Status Refuse(std::string text);

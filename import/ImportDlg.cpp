@@ -92,11 +92,15 @@ void CImportPreview::paintEvent(QPaintEvent*) {
 
 CImportDlg::CImportDlg(std::shared_ptr<const PictureSource> source, QSettings& settings,
                        std::optional<ImportOptions> initial, QWidget* parent)
-    : QDialog(parent), m_session(std::move(source)), m_settings(settings) {
+    : CImportDlg(std::make_shared<ImportSession>(std::move(source)), settings, initial, parent) {}
+
+CImportDlg::CImportDlg(std::shared_ptr<ImportSession> session, QSettings& settings,
+                       std::optional<ImportOptions> initial, QWidget* parent)
+    : QDialog(parent), m_session(std::move(session)), m_settings(settings) {
     setWindowTitle(QStringLiteral("Import Picture"));
 
     m_preview = new CImportPreview(this);
-    m_originalSize = new QLabel(SizeText(m_session.OriginalSize()), this);
+    m_originalSize = new QLabel(SizeText(m_session->OriginalSize()), this);
     m_originalSize->setObjectName(QStringLiteral("originalSize"));
     m_resultSize = new QLabel(this);
     m_resultSize->setObjectName(QStringLiteral("resultSize"));
@@ -166,7 +170,7 @@ CImportDlg::CImportDlg(std::shared_ptr<const PictureSource> source, QSettings& s
     layout->addLayout(top);
     layout->addWidget(buttons);
 
-    Show(initial ? Clamped(*initial) : Remembered(settings, m_session.OriginalSize()));
+    Show(initial ? Clamped(*initial) : Remembered(settings, m_session->OriginalSize()));
 
     auto refresh = [this] { Refresh(); };
     connect(m_sizeMode, &QComboBox::currentIndexChanged, this, refresh);
@@ -180,10 +184,11 @@ CImportDlg::CImportDlg(std::shared_ptr<const PictureSource> source, QSettings& s
 
 CImportDlg::~CImportDlg() = default;
 
-std::optional<ImportResult> CImportDlg::Run(std::shared_ptr<const PictureSource> source,
-                                            QSettings& settings,
-                                            std::optional<ImportOptions> initial, QWidget* parent) {
-    CImportDlg dialog(std::move(source), settings, initial, parent);
+std::optional<ImportOptions> CImportDlg::Run(std::shared_ptr<ImportSession> session,
+                                             QSettings& settings,
+                                             std::optional<ImportOptions> initial,
+                                             QWidget* parent) {
+    CImportDlg dialog(std::move(session), settings, initial, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Result();
 }
@@ -223,13 +228,13 @@ void CImportDlg::Refresh() {
     m_customWidth->setEnabled(custom);
     m_customHeight->setEnabled(custom);
     m_thresholdValue->setText(QString::number(o.threshold));
-    m_resultSize->setText(SizeText(m_session.ResultSize(o)));
-    m_preview->SetPicture(m_session.Preview(o));
+    m_resultSize->setText(SizeText(m_session->ResultSize(o)));
+    m_preview->SetPicture(m_session->Preview(o));
 }
 
 void CImportDlg::accept() {
     const ImportOptions o = Options();
-    m_result = ImportResult{o, m_session.Convert(o)};
+    m_result = o;
     Remember(m_settings, o);
     QDialog::accept();
 }

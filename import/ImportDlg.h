@@ -40,12 +40,6 @@ private:
     QImage m_image;  // m_picture as a one-bit image, index 1 black
 };
 
-// What OK returns: the options chosen and the picture they make.
-struct ImportResult {
-    ImportOptions options;
-    Picture picture;
-};
-
 class CImportDlg : public QDialog {
     Q_OBJECT
 public:
@@ -53,22 +47,27 @@ public:
     // current ones), else as last accepted (`settings`), with the size mode by the picture:
     // Fit the screen when it is larger than the screen, Original size otherwise; a Stretch or
     // Custom choice is remembered.
+    // The dialog works in `session`, which the caller goes on converting with: what the preview
+    // prepared (an SVG rendered, the picture composited and scaled) is done once.
+    CImportDlg(std::shared_ptr<ImportSession> session, QSettings& settings,
+               std::optional<ImportOptions> initial = std::nullopt, QWidget* parent = nullptr);
     CImportDlg(std::shared_ptr<const PictureSource> source, QSettings& settings,
                std::optional<ImportOptions> initial = std::nullopt, QWidget* parent = nullptr);
     ~CImportDlg() override;
 
-    // Shows the dialog; the options and picture on OK, nullopt on Cancel.
-    static std::optional<ImportResult> Run(std::shared_ptr<const PictureSource> source,
-                                           QSettings& settings,
-                                           std::optional<ImportOptions> initial = std::nullopt,
-                                           QWidget* parent = nullptr);
+    // Shows the dialog; the options on OK, nullopt on Cancel.
+    static std::optional<ImportOptions> Run(std::shared_ptr<ImportSession> session,
+                                            QSettings& settings,
+                                            std::optional<ImportOptions> initial = std::nullopt,
+                                            QWidget* parent = nullptr);
 
     // The options the controls show now.
     ImportOptions Options() const;
     // What the preview shows now: the top-left 128 x 64 of the result.
     const Picture& PreviewPicture() const;
-    // After OK: the options and their picture; nullopt before, or after Cancel.
-    const std::optional<ImportResult>& Result() const { return m_result; }
+    // After OK: the options; nullopt before, or after Cancel.
+    const std::optional<ImportOptions>& Result() const { return m_result; }
+    const std::shared_ptr<ImportSession>& Session() const { return m_session; }
 
     // The options a dialog for a picture of `original` size starts with, from `settings`: the
     // size mode by the picture unless it was Stretch or Custom.
@@ -85,9 +84,9 @@ private:
     void Show(const ImportOptions& options);
     void Refresh();
 
-    ImportSession m_session;
+    std::shared_ptr<ImportSession> m_session;
     QSettings& m_settings;
-    std::optional<ImportResult> m_result;
+    std::optional<ImportOptions> m_result;
     bool m_showing = false;  // controls being set: no refresh per control
 
     CImportPreview* m_preview;

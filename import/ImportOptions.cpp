@@ -107,4 +107,17 @@ const char kDitherHelp[] =
     "                   entry m (0..63) at (x mod 8, y mod 8): d = (2m + 1 - 64) * 255 / 128,\n"
     "                   truncated toward zero (-125..125).\n";
 
+int ReducedScale(Size source, Size target) {
+    const auto reduced = [](int side, int d) { return (std::int64_t(side) + d - 1) / d; };
+    if (2 * std::int64_t(target.width) > source.width ||
+        2 * std::int64_t(target.height) > source.height)
+        return 1;
+    for (const int d : {8, 4, 2}) {
+        if (reduced(source.width, d) >= 2 * std::int64_t(target.width) &&
+            reduced(source.height, d) >= 2 * std::int64_t(target.height))
+            return d;
+    }
+    return 1;
+}
+
 }  // namespace pictoma

@@ -55,6 +55,11 @@ Size FitSize(Size source);
 // kMinImportSide..kMaxImportSide, a source side below 1 taken as 1.
 Size TargetSize(Size source, const ImportOptions& options);
 
+// The reduction of a JPEG decoded in the DCT domain for `target`: 1 when the target is more than
+// half the source in either direction, else the largest of 8, 4, 2 whose reduced size, ceil(source
+// / d), is still at least twice the target in both directions (1 when none is).
+int ReducedScale(Size source, Size target);
+
 // `options` with the threshold clamped to 0..255 and the custom size to its range.
 ImportOptions Clamped(ImportOptions options);
 

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,16 @@ struct RgbaImage {
     }
 };
 
+// Thrown by a decoder's rows when the picture's data breaks off or is corrupt after its header was
+// read: the rows that would follow cannot be given. what() is the decoder's reason.
+class DecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The rows of a picture, read once from top to bottom (a decoder may convert them one at a time,
-// so that the whole picture is never held twice).
+// so that the whole picture is never held twice, or decode them as they are asked for; such rows
+// may throw DecodeError).
 class RgbaRows {
 public:
     virtual ~RgbaRows() = default;
@@ -119,7 +128,8 @@ public:
     virtual ~PictureSource() = default;
     // The picture's own size (for SVG: the size it declares).
     virtual Size OriginalSize() const = 0;
-    // The rows to scale to `target`; their size is either OriginalSize() or `target`.
+    // The rows to scale to `target`; their size is OriginalSize(), `target`, or for a decoder that
+    // can reduce while it decodes (JPEG) a size between the two.
     virtual std::unique_ptr<RgbaRows> Rows(Size target) const = 0;
     // What the user is told once about the picture after importing it (an SVG's references to
     // other files left out, say); none by default.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the benchmarks and the Qt programs need.
 # Non-interactive, meant for root on a fresh Debian 12; does nothing when all are present.
+# The -dev packages of libjpeg-turbo, libpng, giflib, libwebp and libtiff build the direct
+# decoders; libjpeg-turbo-progs (djpeg) and hyperfine are what the decoding benchmark compares with.
 # fonts-wqy-microhei draws the Chinese framework texts; python3-pil is the independent decoder the
 # tests compare the bitmap reader with. dpkg-dev (dpkg-shlibdeps), man-db, desktop-file-utils,
 # appstream and lintian build and check the Debian package.
@@ -14,7 +16,8 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins
     libgl-dev qt6-image-formats-plugins libqt6svg6 zlib1g-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libtiff-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs hyperfine
     xvfb xauth xdg-utils
     fonts-wqy-microhei
     python3-pil

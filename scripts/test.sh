@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the formatting check, the whole project (its Debian package built
-# from build/ and checked by the package_contents test), the Windows build under Wine
-# (scripts/test-windows.sh: Qt for Windows once per machine, the programs, their tests, the
-# converter against the Linux one, the download on a COM port, the portable package), then the
-# Qt-free core under AddressSanitizer and UndefinedBehaviorSanitizer with the bitmap reader's
-# fuzz corpus replayed.
+# from build/ and checked by the package_contents test), with PICTOMA_TEST_WINDOWS=1 the Windows
+# build under Wine (scripts/test-windows.sh: Qt for Windows once per machine, the programs, their
+# tests, the converter against the Linux one, the download on a COM port, the portable package),
+# then the Qt-free core under AddressSanitizer and UndefinedBehaviorSanitizer with the fuzz
+# corpora replayed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,9 +17,14 @@ cmake --preset linux
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
 
-windows_start=$SECONDS
-bash scripts/test-windows.sh
-echo "test.sh: the Windows part took $(((SECONDS - windows_start) / 60)) min $(((SECONDS - windows_start) % 60)) s"
+# The Windows part runs when PICTOMA_TEST_WINDOWS=1, until its time on a fresh machine has been
+# measured within CI's budget.
+if [ "${PICTOMA_TEST_WINDOWS:-0}" = 1 ]; then
+    windows_start=$SECONDS
+    bash scripts/test-windows.sh
+    echo "test.sh: the Windows part took $(((SECONDS - windows_start) / 60)) min" \
+        "$(((SECONDS - windows_start) % 60)) s"
+fi
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
     -DPICTOMA_BUILD_QT=OFF -DPICTOMA_SANITIZE=ON -DPICTOMA_FUZZ=ON -DPICTOMA_BENCH=OFF

@@ -52,13 +52,10 @@ bool DocumentHostQt::ShowExport(const ExportRequest& request) {
     return m_export && m_export(request);
 }
 
-std::optional<ImportOptions> DocumentHostQt::AskImport(std::shared_ptr<const PictureSource> source,
+std::optional<ImportOptions> DocumentHostQt::AskImport(std::shared_ptr<ImportSession> session,
                                                        const ImportOptions& options) {
     QSettings settings;
-    const std::optional<ImportResult> result =
-        CImportDlg::Run(std::move(source), settings, options, m_parent);
-    if (!result) return std::nullopt;
-    return result->options;
+    return CImportDlg::Run(std::move(session), settings, options, m_parent);
 }
 
 void DocumentHostQt::CopyToClipboard(const Picture& picture, const std::string& text) {

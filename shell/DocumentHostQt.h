@@ -36,13 +36,19 @@ public:
     // Runs the function given to SetExportDialog (nothing without one).
     bool ShowExport(const ExportRequest& request) override;
     // The Import dialog (CImportDlg) with the per-user settings.
-    std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource> source,
+    std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession> session,
                                            const ImportOptions& options) override;
     // The system clipboard: a one-bit image and, when given, the text.
     void CopyToClipboard(const Picture& picture, const std::string& text) override;
     std::string EditCommandText(EditKind kind, bool redo) const override;
+    void FocusPreview() override {
+        if (m_focusPreview) m_focusPreview();
+    }
+    // What FocusPreview does: the frame gives its preview pane the focus.
+    void SetPreviewFocuser(std::function<void()> focus) { m_focusPreview = std::move(focus); }
 
 private:
+    std::function<void()> m_focusPreview;
     QPointer<QWidget> m_parent;
     QtMessageSink m_messages;
     std::function<bool(const ExportRequest&)> m_export;

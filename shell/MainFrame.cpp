@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
@@ -81,7 +82,7 @@ CMainFrame::CMainFrame(CPictomaDoc& doc, CommandRouter& router, MessageSink& mes
       m_router(router),
       m_messages(messages),
       m_mirror(router),
-      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+      m_openUrl([this](const QUrl& url) { return OpenWithDesktop(url); }) {
     setWindowIcon(AppIcon());
     setAcceptDrops(true);
 
@@ -362,14 +363,39 @@ QString CMainFrame::HelpFilePath() {
 void CMainFrame::OnHelpTopics() {
     const QString path = HelpFilePath();
     // The desktop's opener reports nothing when it fails, so the frame does.
-    std::string problem;
     if (!QFileInfo::exists(path))
-        problem = "the file does not exist";
+        CannotShowHelp(path, "the file does not exist");
     else if (!m_openUrl(QUrl::fromLocalFile(path)))
-        problem = "no program to show it could be started";
-    if (!problem.empty())
-        m_messages.Message("Cannot open \"" + path.toStdString() + "\": " + problem + ".",
-                           MsgIcon::Warning, MsgButtons::Ok);
+        CannotShowHelp(path, kNoViewer);
+}
+
+void CMainFrame::CannotShowHelp(const QString& path, const char* problem) {
+    m_messages.Message("Cannot open \"" + path.toStdString() + "\": " + problem + ".",
+                       MsgIcon::Warning, MsgButtons::Ok);
+}
+
+bool CMainFrame::OpenWithDesktop(const QUrl& url) {
+#ifdef Q_OS_WIN
+    return QDesktopServices::openUrl(url);
+#else
+    // Qt's opener counts it done once xdg-open has started, which then finds no program for the
+    // file and ends with a failure nobody sees. So xdg-open runs here, and its failure, which
+    // comes after a moment, is told.
+    auto* opener = new QProcess(this);
+    const QString path = url.toLocalFile();
+    connect(opener, &QProcess::finished, this,
+            [this, opener, path](int code, QProcess::ExitStatus status) {
+                opener->deleteLater();
+                if (status != QProcess::NormalExit || code != 0) CannotShowHelp(path, kNoViewer);
+            });
+    connect(opener, &QProcess::errorOccurred, this, [this, opener, path](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        opener->deleteLater();
+        CannotShowHelp(path, kNoViewer);
+    });
+    opener->start(QStringLiteral("xdg-open"), {url.toString()});
+    return true;
+#endif
 }
 
 void CMainFrame::OnContextHelp() {

@@ -59,6 +59,9 @@ public:
 
     // Replaces the desktop's "open with the default program" (tests record the request).
     void SetUrlOpener(UrlOpener open) { m_openUrl = std::move(open); }
+    // The desktop's program for `url` (xdg-open, or the system's opener on Windows); false when
+    // it cannot be started. A failure that the opener reports later is told to the user then.
+    bool OpenWithDesktop(const QUrl& url);
     // Asked before the window closes (the close box, Exit); false keeps it open.
     void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
@@ -120,6 +123,8 @@ private:
     CommandRouter& m_router;
     MessageSink& m_messages;
     ActionMirror m_mirror;
+    static constexpr const char* kNoViewer = "no program to show it could be started";
+    void CannotShowHelp(const QString& path, const char* problem);
     UrlOpener m_openUrl;
     std::function<bool()> m_closeGuard;
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AboutBox.h"
+#include "BmpPreview.h"
 #include "ExportDlg.h"
 #include "ImportDlg.h"
 #include "ImportQt.h"
@@ -52,13 +53,10 @@ CPictomaApp::CPictomaApp()
           if (path.isEmpty()) return std::nullopt;
           return path;
       }),
-      m_askImport([](std::shared_ptr<const PictureSource> source,
+      m_askImport([](std::shared_ptr<ImportSession> session,
                      QWidget* parent) -> std::optional<ImportOptions> {
           QSettings settings;
-          const std::optional<ImportResult> result =
-              CImportDlg::Run(std::move(source), settings, std::nullopt, parent);
-          if (!result) return std::nullopt;
-          return result->options;
+          return CImportDlg::Run(std::move(session), settings, std::nullopt, parent);
       }) {
     AddCommand(cmd::kFileNew, &CPictomaApp::OnFileNew);
     AddCommand(cmd::kFileOpen, &CPictomaApp::OnFileOpen);
@@ -80,6 +78,9 @@ CPictomaApp::CPictomaApp()
 
     m_frame = std::make_unique<CMainFrame>(m_doc, m_router, m_host);
     m_host.SetParent(m_frame.get());
+    m_host.SetPreviewFocuser([this] {
+        if (CBmpPreview* preview = m_frame->Preview()) preview->SetFocus();
+    });
     m_host.SetExportDialog([this](const ExportRequest& request) {
         CExportDlg dlg(request, m_frame.get());
         dlg.exec();
@@ -265,11 +266,13 @@ bool CPictomaApp::OpenSourceFile(const QString& path) {
 
 bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name,
                                    std::optional<ImportOptions> options) {
-    if (!options) options = m_askImport(source, m_frame.get());
+    // The dialog and the document share one session: the picture is decoded, composited and
+    // scaled once, and converted once.
+    auto session = std::make_shared<ImportSession>(source);
+    if (!options) options = m_askImport(session, m_frame.get());
     if (!options) return false;
     const std::vector<std::string> notices = source->Notices();
-    m_doc.OpenImported(std::make_shared<ImportSession>(std::move(source)), *options,
-                       name.toStdString());
+    m_doc.OpenImported(std::move(session), *options, name.toStdString());
     m_frame->OnUpdateFrameTitle();
     // Said once, with the picture in place: what the import left out (an SVG's external images).
     std::string told;

@@ -47,12 +47,17 @@ public:
     void SetImportFileAsker(OpenFileAsker ask) { m_askImportFile = std::move(ask); }
     // Replaces the Import dialog: given the decoded picture, the options after OK.
     using ImportAsker = std::function<std::optional<ImportOptions>(
-        std::shared_ptr<const PictureSource> source, QWidget* parent)>;
+        std::shared_ptr<ImportSession> session, QWidget* parent)>;
     void SetImportAsker(ImportAsker ask) { m_askImport = std::move(ask); }
 
     // Imports the picture file at `path` through the Import dialog, or with `options` without
     // it. False, after a message, when it cannot be decoded, or when the user cancelled.
     bool ImportFile(const QString& path, std::optional<ImportOptions> options = std::nullopt);
+    // A decoded picture (a file's, the clipboard's) through the Import dialog, or with
+    // `options` without it, into the document, titled `name` (empty: untitled). False when the
+    // user cancelled.
+    bool ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name,
+                          std::optional<ImportOptions> options = std::nullopt);
     // Opens a dropped file: a bitmap or source text as File Open does, any other picture through
     // the Import dialog.
     bool OpenDroppedFile(const QString& path);
@@ -76,9 +81,6 @@ public:
 private:
     // Source text at `path` read back into the document; false after a message.
     bool OpenSourceFile(const QString& path);
-    // The decoded picture through the Import dialog into the document, titled `name`.
-    bool ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name,
-                          std::optional<ImportOptions> options = std::nullopt);
     // The import options a recent file was last imported with, kept in the settings store.
     std::optional<ImportOptions> KeptImportOptions(const QString& fullPath) const;
     void KeepImportOptions(const QString& fullPath, const std::optional<ImportOptions>& options);

@@ -15,7 +15,8 @@ inline constexpr const char* kAppTitle = "Pictoma";
 inline constexpr const char* kIdlePrompt = "press F1 if need help";
 // The About box.
 inline constexpr const char* kAboutCaption = "About Pictoma";
-inline constexpr const char* kAboutVersion = "Pictoma version 1.0 ";
+// The version comes from the build (the project's version, one place for every program).
+inline constexpr const char* kAboutVersion = "Pictoma version " PICTOMA_VERSION " ";
 inline constexpr const char* kAboutCopyright = "Copyright (C) The Pictoma developers";
 // The help file that Topics opens, a name relative to the current directory.
 inline constexpr const char* kHelpFile = "readme.txt";
@@ -69,18 +70,18 @@ inline constexpr MenuItemDef kEditMenu[] = {
     {cmd::kEditUndo, "Undo(&U)\tCtrl+Z"},
     {cmd::kEditRedo, "Redo(&O)\tCtrl+Y"},
     {0, nullptr},
-    {cmd::kEditCopy, "Copy(&Y)"},
+    {cmd::kEditCopy, "Copy(&Y)\tCtrl+C"},
     {cmd::kEditPaste, "Paste(&P)\tCtrl+V"},
     {cmd::kEditInvert, "Invert(&I)"},
     {0, nullptr},
     {cmd::kEditResize, "Resize(&R)\tCtrl+R"},
-    {cmd::kEditCrop, "Crop(&C)\tCtrl+C"},
+    {cmd::kEditCrop, "Crop(&C)\tCtrl+Shift+X"},
     {0, nullptr},
     {cmd::kEditReset, "Reset(&E)\tCtrl+E"},
     {0, nullptr},
-    {cmd::kThresholdIncrease, "Increase Threshold"},
-    {cmd::kThresholdDecrease, "Decrease Threshold"},
-    {cmd::kThresholdSet, "Set Threshold"},
+    {cmd::kThresholdIncrease, "I&ncrease Threshold"},
+    {cmd::kThresholdDecrease, "&Decrease Threshold"},
+    {cmd::kThresholdSet, "Set &Threshold"},
 };
 
 inline constexpr MenuItemDef kViewMenu[] = {
@@ -88,20 +89,20 @@ inline constexpr MenuItemDef kViewMenu[] = {
     {cmd::kViewStatusBar, "Statusbar(&S)"},
     {cmd::kWindowSplit, "Splite(&P)"},
     {0, nullptr},
-    {cmd::kViewZoomIn, "Zoom In\tCtrl++"},
-    {cmd::kViewZoomOut, "Zoom Out\tCtrl+-"},
-    {cmd::kViewActualSize, "Actual Size\tCtrl+0"},
+    {cmd::kViewZoomIn, "Zoom &In\tCtrl++"},
+    {cmd::kViewZoomOut, "Zoom &Out\tCtrl+-"},
+    {cmd::kViewActualSize, "&Actual Size\tCtrl+0"},
 };
 
 inline constexpr MenuItemDef kToolMenu[] = {
-    {cmd::kToolPen, "Pen"},   {cmd::kToolRubber, "Rubber"},
-    {cmd::kToolLine, "Line"}, {cmd::kToolRectangle, "Rectangle"},
-    {cmd::kToolFill, "Fill"},
+    {cmd::kToolPen, "&Pen"},   {cmd::kToolRubber, "&Rubber"},
+    {cmd::kToolLine, "&Line"}, {cmd::kToolRectangle, "Rec&tangle"},
+    {cmd::kToolFill, "&Fill"},
 };
 
 inline constexpr MenuItemDef kHelpMenu[] = {
     {cmd::kAppAbout, "About (&A)..."},
-    {cmd::kHelpTopics, "Topics"},
+    {cmd::kHelpTopics, "&Topics"},
 };
 
 inline constexpr MenuDef kMenuBar[] = {
@@ -115,9 +116,9 @@ struct AcceleratorDef {
     CommandId id;
 };
 
-// The whole accelerator table. The menu texts' shortcut labels are labels only: Ctrl+R, Ctrl+E and
-// Ctrl+T are bound to nothing, and Ctrl+C is the clipboard's Copy, not Crop. Cut has no handler,
-// so its keys do nothing.
+// The whole accelerator table: every key a menu item shows does what the item does. Ctrl+C is the
+// clipboard's Copy, as everywhere on the desktop; Crop has Ctrl+Shift+X. Cut has no handler, so
+// its keys do nothing.
 inline constexpr AcceleratorDef kAccelerators[] = {
     {"Ctrl+N", cmd::kFileNew},
     {"Ctrl+O", cmd::kFileOpen},
@@ -142,6 +143,10 @@ inline constexpr AcceleratorDef kAccelerators[] = {
     {"Ctrl+=", cmd::kViewZoomIn},
     {"Ctrl+-", cmd::kViewZoomOut},
     {"Ctrl+0", cmd::kViewActualSize},
+    {"Ctrl+R", cmd::kEditResize},
+    {"Ctrl+E", cmd::kEditReset},
+    {"Ctrl+T", cmd::kFileExport},
+    {"Ctrl+Shift+X", cmd::kEditCrop},
 };
 
 // The toolbar's buttons from left to right; id 0 is a separator. `icon` names the button's

@@ -12,6 +12,7 @@
 #include "AtomicFile.h"
 #include "BmpImage.h"
 #include "Crop.h"
+#include "Decoders.h"
 #include "IconSource.h"
 #include "InputFile.h"
 #include "PathText.h"
@@ -57,6 +58,10 @@ constexpr const char* kUsageHead =
     "      --dither D      import: none (default), floyd-steinberg, atkinson or bayer\n"
     "      --invert        import: every pixel the other way round\n"
     "      --background B  import: what transparent parts lie on, white (default) or black\n"
+    "      --exact-decode  import: decode a JPEG at its full size (by default, when the target is\n"
+    "                      at most half the picture each way, it is decoded at the smallest of\n"
+    "                      1/2, 1/4, 1/8 of its size that is still at least twice the target each\n"
+    "                      way, then scaled as any picture)\n"
     "      --screen        -f png: the 128 x 64 screen with the picture at the export position\n"
     "      --scale N       -f png: N x N screen pixels per pixel, 1..16 (default 1)\n"
     "  -o, --output FILE   write to FILE (replaced only once everything was written;\n"
@@ -78,7 +83,7 @@ constexpr const char* kUsageTail =
 
 // One command-line option: its names, whether it takes a value, and what it does with it (an
 // empty string, or the usage message that names the option and what it accepts).
-struct OptionSpec {
+struct OptionDefinition {
     const char* shortName;  // "-t", or null
     const char* longName;   // "--threshold", or null
     bool takesValue;
@@ -112,7 +117,7 @@ std::string FormatOption(ConvertOptions& o, const std::string& name, const std::
            "')";
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDefinition kOptions[] = {
     {"-h", "--help", false,
      [](ConvertOptions& o, const std::string&, const std::string&) {
          o.help = true;
@@ -187,6 +192,12 @@ constexpr OptionSpec kOptions[] = {
          o.importOptions.background = *b;
          return std::string();
      }},
+    {nullptr, "--exact-decode", false,
+     [](ConvertOptions& o, const std::string&, const std::string&) {
+         o.importOption = true;
+         o.exactDecode = true;
+         return std::string();
+     }},
     {nullptr, "--screen", false,
      [](ConvertOptions& o, const std::string&, const std::string&) {
          o.screen = true;
@@ -222,8 +233,8 @@ constexpr OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& spec : kOptions) {
+const OptionDefinition* FindOption(const std::string& name) {
+    for (const OptionDefinition& spec : kOptions) {
         if ((spec.shortName && name == spec.shortName) || (spec.longName && name == spec.longName))
             return &spec;
     }
@@ -369,6 +380,7 @@ std::variant<Picture, Stop> ReadSourceFile(const ConvertOptions& o, const Job& j
 // its size, before decoding it, or else before converting it. Notices about the picture (an SVG's
 // references left out) are printed once, after its name.
 std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job,
+                                         const std::vector<std::uint8_t>& head,
                                          const std::vector<std::uint8_t>* piped,
                                          const ConvertServices& services, std::ostream& err) {
     ImportOptions options = o.importOptions;
@@ -387,6 +399,23 @@ std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job
         return !tooLarge;
     };
     std::string error;
+    // PNG, JPEG, GIF, WebP and TIFF through their own libraries, without loading Qt; what they do
+    // not take, or find broken on the way, goes the Qt road (which says why it cannot read it).
+    if (services.importDirect && !DirectFormatOf(head.data(), head.size()).empty()) {
+        EncodedInput input{job.input, nullptr};
+        // Standard input's bytes, not owned: the source is done with before they go.
+        if (piped)
+            input.bytes =
+                std::shared_ptr<const std::vector<std::uint8_t>>(std::shared_ptr<void>(), piped);
+        DirectImport direct = services.importDirect(input, {o.exactDecode}, options, fits);
+        if (tooLarge) return Stop{TooLarge(err, job.name, *tooLarge)};
+        if (direct.picture) return std::move(*direct.picture);
+        error = direct.error;
+        if (!services.decode) {
+            err << kProgram << ": " << job.name << ": cannot read this picture (" << error << ")\n";
+            return Stop{1};
+        }
+    }
     std::shared_ptr<const PictureSource> source;
     if (services.decode)
         source = services.decode(job.name, piped, error, fits);
@@ -429,7 +458,7 @@ std::variant<Picture, Stop> ReadPicture(const ConvertOptions& o, const Job& job,
         return ReadBitmap(o, job, piped ? &bytes : nullptr, stream, err);
     if (kind == InputKind::SourceText)
         return piped ? ReadSource(o, job, bytes, err) : ReadSourceFile(o, job, err);
-    return ReadImported(o, job, piped ? &bytes : nullptr, services, err);
+    return ReadImported(o, job, bytes, piped ? &bytes : nullptr, services, err);
 }
 
 // Crops in place, then resizes: never two full-size copies of the picture.
@@ -625,7 +654,7 @@ std::optional<ConvertOptions> ParseConvertArgs(const std::vector<std::string>& a
             value = arg.substr(arg.find('=') + 1);
             arg.resize(arg.find('='));
         }
-        const OptionSpec* spec = FindOption(arg);
+        const OptionDefinition* spec = FindOption(arg);
         if (!spec) {
             error = "unknown option '" + args[i] + "'";
             return std::nullopt;

@@ -14,6 +14,7 @@
 
 #include "Brightness.h"
 #include "CropResizeArgs.h"
+#include "Decoders.h"
 #include "ImportOptions.h"
 #include "Pipeline.h"
 
@@ -35,8 +36,10 @@ struct ConvertOptions {
     bool importOption = false;
     ImportOptions importOptions;
     std::optional<Size> size;  // --size: the import's size, or a source text's picture size
-    bool screen = false;       // -f png: the 128 x 64 screen with the picture at the position
-    int scale = 1;             // -f png: pixels per picture pixel
+    bool exactDecode =
+        false;            // --exact-decode: a JPEG decoded at its full size whatever the target
+    bool screen = false;  // -f png: the 128 x 64 screen with the picture at the position
+    int scale = 1;        // -f png: pixels per picture pixel
     bool help = false;
     bool version = false;
 };
@@ -59,6 +62,11 @@ struct ConvertServices {
                                                        const std::vector<std::uint8_t>* bytes,
                                                        std::string& error, const SizeCheck& check)>
         decode;
+    // Imports a PNG, JPEG, GIF, WebP or TIFF picture through its own library (the direct
+    // decoders) with the import options; unset where the build has none.
+    std::function<DirectImport(const EncodedInput& input, const DirectOptions& options,
+                               const ImportOptions& importOptions, const SizeCheck& check)>
+        importDirect;
 };
 
 // Runs the whole program: writes the result to `out` (or the output file) and messages to `err`.

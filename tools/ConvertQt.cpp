@@ -47,7 +47,10 @@ std::shared_ptr<const PictureSource> Decode(const std::string& name,
 }  // namespace
 
 ConvertServices QtConvertServices() {
-    return {&Decode};
+    // The direct decoders too, so that the Qt road is taken exactly where the program takes it.
+    ConvertServices services{&Decode, {}};
+    services.importDirect = &ImportDirect;
+    return services;
 }
 
 }  // namespace pictoma

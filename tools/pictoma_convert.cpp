@@ -42,50 +42,65 @@ pictoma::ConvertServices LazyServices() {
 
 namespace fs = std::filesystem;
 
-// The Qt decoder module (other picture formats), loaded on first use: beside the
-// program in a build tree, or where the install rules put it. Linux-only (dlopen, /proc).
-const pictoma::ConvertServices* LoadDecoder(std::string& why) {
-    static pictoma::ConvertServices services;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
+// A module of the converter's services, loaded on first use: beside the program in a build tree,
+// or where the install rules put it. Its entry point fills in the services it provides.
+// Linux-only (dlopen, /proc).
+struct Module {
+    const char* file;
+    const char* entryName;
+    pictoma::ConvertServices services;
+    std::string failure;  // why it could not be loaded
+    bool tried = false;
+
+    const pictoma::ConvertServices& Load() {
+        if (tried) return services;
         tried = true;
         std::error_code ec;
         const fs::path self = fs::read_symlink("/proc/self/exe", ec);
         const fs::path dir = ec ? fs::path(".") : self.parent_path();
         void* handle = nullptr;
-        for (const fs::path& candidate :
-             {dir / "pictoma-decode.so", dir / PICTOMA_DECODER_FROM_BIN / "pictoma-decode.so"}) {
+        for (const fs::path& candidate : {dir / file, dir / PICTOMA_DECODER_FROM_BIN / file}) {
             handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (handle) break;
             if (const char* e = ::dlerror()) failure = e;
         }
         using Entry = void (*)(pictoma::ConvertServices*);
         if (handle) {
-            if (auto entry = reinterpret_cast<Entry>(::dlsym(handle, "pictoma_convert_services")))
+            if (auto entry = reinterpret_cast<Entry>(::dlsym(handle, entryName)))
                 entry(&services);
             else
-                failure = "the decoder module has no entry point";
+                failure = std::string(file) + " has no entry point";
         }
+        return services;
     }
-    why = failure;
-    return services.decode ? &services : nullptr;
-}
+};
+
+// The Qt decoder module: every picture format Qt's readers know.
+Module decoder{"pictoma-decode.so", "pictoma_convert_services", {}, {}};
+// The direct decoders' module: PNG, JPEG, GIF, WebP and TIFF without Qt.
+Module direct{"pictoma-direct.so", "pictoma_direct_services", {}, {}};
 
 pictoma::ConvertServices LazyServices() {
     pictoma::ConvertServices lazy;
     lazy.decode = [](const std::string& name, const std::vector<std::uint8_t>* bytes,
                      std::string& error, const pictoma::ConvertServices::SizeCheck& check)
         -> std::shared_ptr<const pictoma::PictureSource> {
-        std::string why;
-        const pictoma::ConvertServices* s = LoadDecoder(why);
-        if (!s) {
-            error = name +
-                    ": cannot read this picture (the picture decoder could not be loaded: " + why +
-                    ")";
+        const pictoma::ConvertServices& s = decoder.Load();
+        if (!s.decode) {
+            error = name + ": cannot read this picture (the picture decoder could not be loaded: " +
+                    decoder.failure + ")";
             return nullptr;
         }
-        return s->decode(name, bytes, error, check);
+        return s.decode(name, bytes, error, check);
+    };
+    lazy.importDirect = [](const pictoma::EncodedInput& input,
+                           const pictoma::DirectOptions& options,
+                           const pictoma::ImportOptions& importOptions,
+                           const pictoma::ConvertServices::SizeCheck& check) {
+        // Without the module, every picture goes the Qt road.
+        const pictoma::ConvertServices& s = direct.Load();
+        return s.importDirect ? s.importDirect(input, options, importOptions, check)
+                              : pictoma::DirectImport{};
     };
     return lazy;
 }

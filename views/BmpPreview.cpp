@@ -76,10 +76,18 @@ void CBmpPreview::SetSizeDialogRunner(SizeDialogRunner run) {
 
 void CBmpPreview::TakeDocument() {
     CPictomaDoc* doc = Doc();
-    m_pPixels = doc ? &doc->GetPicture() : nullptr;
-    m_nWidth = doc ? m_pPixels->width : 0;
-    m_nHeight = doc ? m_pPixels->height : 0;
+    m_nWidth = doc ? doc->GetPicture().width : 0;
+    m_nHeight = doc ? doc->GetPicture().height : 0;
     UpdateScrollBars();
+}
+
+const Picture* CBmpPreview::Pixels() const {
+    const CPictomaDoc* doc = Doc();
+    return doc ? &doc->GetPicture() : nullptr;
+}
+
+void CBmpPreview::OnUpdateArea(const Rect& area) {
+    InvalidateRect(AreaOfPixels(area, [this](int x, int y) { return PixelArea(x, y); }), false);
 }
 
 void CBmpPreview::OnInitialUpdate() {
@@ -95,7 +103,7 @@ void CBmpPreview::OnUpdate(ViewBase*, long) {
 }
 
 QSize CBmpPreview::Extent() const {
-    if (!m_pPixels || m_pPixels->bytes.empty()) return {0, 0};
+    if (!Pixels() || Pixels()->bytes.empty()) return {0, 0};
     const Rect frame = geometry::PreviewFrame(m_nWidth, m_nHeight);
     return {frame.right, frame.bottom};
 }
@@ -135,7 +143,7 @@ void CBmpPreview::SetFocus() {
 }
 
 void CBmpPreview::OnDraw(QPainter& dc, const QRect& area) const {
-    if (!m_pPixels || !GetDocument() || m_pPixels->bytes.empty()) return;
+    if (!Pixels() || !GetDocument() || Pixels()->bytes.empty()) return;
     const Rect frame = geometry::PreviewFrame(m_nWidth, m_nHeight);
     const QRect picture = PictureRect();
     // The white fill under the picture would be painted over at once, so only the margins get it.
@@ -146,7 +154,7 @@ void CBmpPreview::OnDraw(QPainter& dc, const QRect& area) const {
 }
 
 QRect CBmpPreview::PictureRect() const {
-    const int rows = m_pPixels && !m_pPixels->bytes.empty() ? m_nHeight : 0;
+    const int rows = Pixels() && !Pixels()->bytes.empty() ? m_nHeight : 0;
     return {geometry::PREVIEW_OFFSET, geometry::PREVIEW_OFFSET, m_nWidth, rows};
 }
 
@@ -169,7 +177,7 @@ void CBmpPreview::DrawPicture(QPainter& dc, const QRect& part) const {
         const int rows = std::min(stripRows, y1 - top);
         for (int r = 0; r < rows; ++r) {
             auto* out = reinterpret_cast<QRgb*>(strip.scanLine(r));
-            const std::uint8_t* in = m_pPixels->bytes.data() +
+            const std::uint8_t* in = Pixels()->bytes.data() +
                                      std::size_t(top + r) * std::size_t(bpr) +
                                      std::size_t(firstByte);
             for (int i = 0; i < byteColumns; ++i)
@@ -240,9 +248,9 @@ void CBmpPreview::OnEditCrop() {
     CPictomaDoc* doc = Doc();
     const PicturePoint a = geometry::ToPicturePoint(m_ptSelStart);
     const PicturePoint b = geometry::ToPicturePoint(m_ptSelEnd);
-    if (!doc || !m_pPixels || !CropOffered(a, b)) return;
+    if (!doc || !Pixels() || !CropOffered(a, b)) return;
     doc->MarkEdited();
-    Picture picture = *m_pPixels;
+    Picture picture = *Pixels();
     // A selection left from a larger picture may hold nothing of this one: the picture stays.
     if (Crop(picture, a, b)) doc->ReplacePicture(std::move(picture), EditKind::Crop);
     m_ptSelStart = {};
@@ -268,7 +276,7 @@ void CBmpPreview::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect().translated(offset);
     // The background outside what OnDraw fills itself.
     QRegion background = event->region();
-    if (m_pPixels && !m_pPixels->bytes.empty())
+    if (Pixels() && !Pixels()->bytes.empty())
         background -= ToQRect(geometry::PreviewFrame(m_nWidth, m_nHeight)).translated(-offset);
     for (const QRect& r : background)
         dc.fillRect(r, Qt::white);

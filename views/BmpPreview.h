@@ -18,14 +18,12 @@ class QPainter;
 
 namespace pictoma {
 
-class CBmpPreview : public QAbstractScrollArea, public PictomaViewBase {
+class CBmpPreview : public QAbstractScrollArea, public ViewBase {
     Q_OBJECT
 public:
     // Attaches the preview to `doc`; it shows the picture from the document's initial update on.
     explicit CBmpPreview(CPictomaDoc& doc, QWidget* parent = nullptr);
     ~CBmpPreview() override;
-
-    DocViewKind Kind() const override { return DocViewKind::Preview; }
 
     // Takes the picture and its size from the document and sets the scroll extent.
     void OnInitialUpdate() override;
@@ -33,6 +31,11 @@ public:
     void OnUpdate(ViewBase* sender, long hint) override;
     // Repaints `rect` (view units) where it shows at the current scroll position.
     void InvalidateRect(const Rect& rect, bool erase) override;
+    // Where pixel (x, y) is repainted: the area from (x + 2, y + 2) to (x + 8, y + 8), a little
+    // around the pixel drawn at (x + 6, y + 6).
+    static Rect PixelArea(int x, int y) { return {x + 2, y + 2, x + 8, y + 8}; }
+    // Repaints the pixels of `area` (picture coordinates).
+    void OnUpdateArea(const Rect& area) override;
     // Takes the keyboard focus.
     void SetFocus() override;
 
@@ -85,7 +88,8 @@ private:
     void DrawPicture(QPainter& dc, const QRect& part) const;
     void DrawBand(QPainter& dc) const;
 
-    const Picture* m_pPixels = nullptr;
+    // The document's picture, read where it is needed; null without a document.
+    const Picture* Pixels() const;
     CBmpSizeDlg m_dlgSize;
     bool m_bSelecting = false;
     ViewPoint m_ptSelStart;

@@ -71,9 +71,8 @@ bool CPictomaView::OverPicture() const {
 
 void CPictomaView::TakeDocument() {
     CPictomaDoc* doc = Doc();
-    m_pPixels = doc ? &doc->GetPicture() : nullptr;
-    m_nWidth = doc ? m_pPixels->width : 0;
-    m_nHeight = doc ? m_pPixels->height : 0;
+    m_nWidth = doc ? doc->GetPicture().width : 0;
+    m_nHeight = doc ? doc->GetPicture().height : 0;
     // A mouse grab stays until the button comes up, but it no longer draws.
     if (m_bDrawing && doc) doc->EndStroke();
     m_bDrawing = false;
@@ -93,6 +92,15 @@ void CPictomaView::OnUpdate(ViewBase*, long) {
 Rect CPictomaView::PixelArea(int x, int y) const {
     // The square the pixel is drawn as, at the current zoom (at the normal size, the default).
     return geometry::CanvasScale{m_nCellSize}.Square(x, y);
+}
+
+const Picture* CPictomaView::Pixels() const {
+    const CPictomaDoc* doc = Doc();
+    return doc ? &doc->GetPicture() : nullptr;
+}
+
+void CPictomaView::OnUpdateArea(const Rect& area) {
+    InvalidateRect(AreaOfPixels(area, [this](int x, int y) { return PixelArea(x, y); }), false);
 }
 
 void CPictomaView::InvalidateRect(const Rect& rect, bool) {
@@ -124,7 +132,7 @@ void CPictomaView::ZoomOut() {
 
 void CPictomaView::UpdateExtent() {
     const geometry::CanvasScale scale{m_nCellSize};
-    if (Fits() && m_pPixels)
+    if (Fits() && Pixels())
         setMinimumSize(scale.Extent(m_nWidth), scale.Extent(m_nHeight));
     else
         setMinimumSize(0, 0);
@@ -139,7 +147,7 @@ void CPictomaView::OnDraw(QPainter& dc) const {
 }
 
 void CPictomaView::DrawOn(QPainter& dc, int cell) const {
-    if (!m_pPixels || !GetDocument() || !Fits()) return;
+    if (!Pixels() || !GetDocument() || !Fits()) return;
     const geometry::CanvasScale scale{cell};
     const int c = cell;
     const int w = m_nWidth, h = m_nHeight;
@@ -154,7 +162,7 @@ void CPictomaView::DrawOn(QPainter& dc, int cell) const {
         dc.fillRect(scale.GridLine(i), scale.GridOrigin(), 1, c * h, Qt::black);
 
     // The black pixels; white ones show the frame's fill.
-    const Picture& picture = *m_pPixels;
+    const Picture& picture = *Pixels();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             if (picture.Black(x, y)) dc.fillRect(ToQRect(scale.Square(x, y)), Qt::black);
@@ -187,15 +195,16 @@ void CPictomaView::ButtonDown(QPoint point, bool black) {
     CPictomaDoc* doc = Doc();
     MapPoint(point);
     OnSetCursor();
-    if (!doc || !m_pPixels || !Fits()) return;
+    if (!doc || !Pixels() || !Fits()) return;
     const PixelPoint at{m_nCurX, m_nCurY};
     switch (doc->Tool()) {
         case DrawTool::Pen:
         case DrawTool::Rubber:
-            // The pen draws black and the rubber white, with the left button only.
-            if (!black) return;
+            // The pen draws black with the left button and white with the right one, as the
+            // other tools do; the rubber draws white, with the left button only.
+            if (!black && !doc->IsPen()) return;
             m_bDrawing = true;
-            doc->BeginStroke(doc->m_bPen);
+            doc->BeginStroke(doc->IsPen() && black);
             doc->StrokeTo(at.x, at.y);
             break;
         case DrawTool::Line:
@@ -262,7 +271,7 @@ void CPictomaView::OnSetCursor() {
     if (!doc || !OverPicture())
         unsetCursor();
     else if (doc->Tool() == DrawTool::Pen || doc->Tool() == DrawTool::Rubber)
-        setCursor(doc->m_bPen ? m_penCursor : m_rubberCursor);
+        setCursor(doc->IsPen() ? m_penCursor : m_rubberCursor);
     else
         setCursor(Qt::CrossCursor);
 }

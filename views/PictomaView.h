@@ -19,21 +19,22 @@ namespace pictoma {
 // The status text while the mouse is not over an editable picture.
 inline constexpr const char* kDisableOperation = "Disable operation";
 
-class CPictomaView : public QWidget, public PictomaViewBase {
+class CPictomaView : public QWidget, public ViewBase {
     Q_OBJECT
 public:
     // Attaches the canvas to `doc`; it shows the picture from the document's initial update on.
     explicit CPictomaView(CPictomaDoc& doc, QWidget* parent = nullptr);
     ~CPictomaView() override;
 
-    DocViewKind Kind() const override { return DocViewKind::Canvas; }
-
     // Takes the picture and its size from the document and clears any stroke.
     void OnInitialUpdate() override;
     // The same, then repaints the whole canvas.
     void OnUpdate(ViewBase* sender, long hint) override;
-    // Pixel (x, y)'s square at the current zoom.
-    Rect PixelArea(int x, int y) const override;
+    // Pixel (x, y)'s square at the current zoom: (5x + 6, 5y + 6) to (5x + 9, 5y + 9)
+    // at the normal size.
+    Rect PixelArea(int x, int y) const;
+    // Repaints the squares of the pixels in `area` (picture coordinates).
+    void OnUpdateArea(const Rect& area) override;
     // Repaints `rect` (view units); the canvas paints its whole frame, so `erase` changes nothing.
     void InvalidateRect(const Rect& rect, bool erase) override;
     // Takes the keyboard focus.
@@ -99,7 +100,8 @@ private:
     bool m_bDrawing = false;
     bool m_bDrawBlack = true;  // the colour of the line, rectangle or stroke being drawn
     PixelPoint m_dragStart;    // where a line or rectangle began
-    const Picture* m_pPixels = nullptr;
+    // The document's picture, read where it is needed; null without a document.
+    const Picture* Pixels() const;
     int m_nCurX = 0;
     int m_nCurY = 0;
     int m_nWidth = SCREEN_WIDTH;

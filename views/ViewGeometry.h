@@ -11,6 +11,15 @@
 
 namespace pictoma {
 
+// The part of a view that shows the pixels of `area` (picture coordinates, right and bottom
+// excluded), given where the view repaints one pixel.
+template <class PixelArea>
+Rect AreaOfPixels(const Rect& area, PixelArea pixelArea) {
+    const Rect first = pixelArea(area.left, area.top);
+    const Rect last = pixelArea(area.right - 1, area.bottom - 1);
+    return {first.left, first.top, last.right, last.bottom};
+}
+
 // A point in the preview's view coordinates (one unit per device pixel, scroll position applied).
 struct ViewPoint {
     int x = 0;

@@ -29,7 +29,8 @@ public:
     bool ShowExport(const ExportRequest&) override { return false; }
     void CopyToClipboard(const Picture&, const std::string&) override {}
     std::string EditCommandText(EditKind, bool) const override { return {}; }
-    std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource>,
+    void FocusPreview() override {}
+    std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession>,
                                            const ImportOptions&) override {
         return std::nullopt;
     }

@@ -54,12 +54,14 @@ public:
         exports.push_back({r.picture.bytes, r.picture.width, r.picture.height, r.x, r.y});
         return exportSaves;
     }
-    std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource>,
+    std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession>,
                                            const ImportOptions& options) override {
         importPresets.push_back(options);
         if (imports.empty()) ADD_FAILURE() << "unscripted import dialog";
         return imports.empty() ? std::nullopt : Pop(imports);
     }
+    void FocusPreview() override { ++focusedPreview; }
+    int focusedPreview = 0;
     std::string EditCommandText(EditKind kind, bool redo) const override {
         return std::string(redo ? "Redo " : "Undo ") + std::to_string(int(kind));
     }
@@ -97,9 +99,8 @@ struct Invalidation {
     bool operator==(const Invalidation&) const = default;
 };
 
-// A view that records the document's calls, on either kind of view base.
-template <class Base>
-class RecordingView : public Base {
+// A view that records the document's calls.
+class FakeView : public ViewBase {
 public:
     void OnInitialUpdate() override { ++initialUpdates; }
     void OnUpdate(ViewBase*, long hint) override {
@@ -110,22 +111,13 @@ public:
         invalidated.push_back({rect, erase});
     }
     void SetFocus() override { ++focused; }
+    void OnUpdateArea(const Rect& area) override { areas.push_back(area); }
 
     int initialUpdates = 0;
     int updates = 0;
     int focused = 0;
     std::vector<Invalidation> invalidated;
-};
-
-using FakeView = RecordingView<ViewBase>;
-
-class FakeDocView : public RecordingView<PictomaViewBase> {
-public:
-    explicit FakeDocView(DocViewKind kind) : m_kind(kind) {}
-    DocViewKind Kind() const override { return m_kind; }
-
-private:
-    DocViewKind m_kind;
+    std::vector<Rect> areas;  // the parts of the picture said to have changed
 };
 
 // A 24-bit bitmap file of w x h grey pixels, grey(x, y) from 0 (black) to 255 (white).

@@ -15,7 +15,6 @@ namespace pictoma {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FakeDocView;
 using test::FakeHost;
 using test::FakeView;
 using test::ShownMessage;
@@ -49,7 +48,6 @@ protected:
         doc.AddView(other);
         doc.AddView(canvas);
         doc.AddView(preview);
-        doc.AddView(preview2);
         EXPECT_TRUE(doc.NewDocument());  // as the framework starts the program
     }
     ~DocTest() override { fs::remove_all(dir); }
@@ -78,9 +76,8 @@ protected:
     FakeHost host;
     CPictomaDoc doc{host};
     FakeView other;
-    FakeDocView canvas{DocViewKind::Canvas};
-    FakeDocView preview{DocViewKind::Preview};
-    FakeDocView preview2{DocViewKind::Preview};
+    FakeView canvas;
+    FakeView preview;
 };
 
 TEST_F(DocTest, StartUpIsAWhite64x64PictureWithoutDialog) {
@@ -147,8 +144,7 @@ TEST_F(DocTest, OpenStartsAtDefaultThresholdAndTakesThePicture) {
     EXPECT_EQ(doc.GetTitle(), "ramp.bmp");
     EXPECT_EQ(canvas.initialUpdates, 1);
     EXPECT_TRUE(host.messages.empty());  // it fits: no warning, but the focus still moves
-    EXPECT_EQ(preview.focused, 2);
-    EXPECT_EQ(preview2.focused, 0);
+    EXPECT_EQ(host.focusedPreview, 2);
     EXPECT_TRUE(Query(cmd::kThresholdSet).enabled);
 
     // New after an Open disables the threshold commands; a following Reset is a New.
@@ -167,9 +163,8 @@ TEST_F(DocTest, TooLargePictureIsWarnedFocusedAndRefused) {
     EXPECT_EQ(host.messages, std::vector<ShownMessage>{kTooLargeWarning});
     EXPECT_EQ(doc.GetPicture().width, 200);
     EXPECT_EQ(doc.GetPicture().bytes, RampPicture(200, 50, DEFAULT_THRESHOLD));
-    EXPECT_EQ(preview.focused, 1);  // the first preview only
-    EXPECT_EQ(preview2.focused, 0);
-    EXPECT_EQ(canvas.focused + other.focused, 0);
+    EXPECT_EQ(host.focusedPreview, 1);
+    EXPECT_EQ(canvas.focused + preview.focused + other.focused, 0);  // the host gives it
 
     host.messages.clear();
     doc.OnFileSave();
@@ -190,7 +185,7 @@ TEST_F(DocTest, TooLargePictureIsWarnedFocusedAndRefused) {
     EXPECT_FALSE(doc.m_bEdited);
     EXPECT_EQ(Updates(), before + 1);
     EXPECT_EQ(host.messages, std::vector<ShownMessage>{kTooLargeWarning});
-    EXPECT_EQ(preview.focused, 2);
+    EXPECT_EQ(host.focusedPreview, 2);
 }
 
 TEST_F(DocTest, SizeLimitsOfSaveAndExport) {
@@ -498,16 +493,14 @@ TEST_F(DocTest, PenAndRubberAreExclusiveAndSurviveNew) {
     EXPECT_EQ(Query(cmd::kToolRubber).checked, false);
 }
 
-TEST_F(DocTest, InvalidatePixelMarksEachKindOfView) {
+// The document says which pixel changed, in its own coordinates; each view knows where it
+// shows it.
+TEST_F(DocTest, InvalidatePixelTellsEveryViewWhichPixel) {
     doc.InvalidatePixel(3, 2);
-    const test::Invalidation canvasArea{{21, 16, 24, 19}, false};
-    const test::Invalidation previewArea{{5, 4, 11, 10}, false};
-    EXPECT_EQ(canvas.invalidated, std::vector<test::Invalidation>{canvasArea});
-    EXPECT_EQ(preview.invalidated, std::vector<test::Invalidation>{previewArea});
-    EXPECT_TRUE(other.invalidated.empty());
-    doc.InvalidatePixel(0, 0);
-    EXPECT_EQ(canvas.invalidated.back().rect, (Rect{6, 6, 9, 9}));
-    EXPECT_EQ(preview.invalidated.back().rect, (Rect{2, 2, 8, 8}));
+    for (const FakeView* view : {&other, &canvas, &preview}) {
+        EXPECT_EQ(view->areas, (std::vector<Rect>{{3, 2, 4, 3}}));
+        EXPECT_TRUE(view->invalidated.empty());
+    }
 }
 
 TEST_F(DocTest, ReplacePictureKeepsBytesAndSizeInStep) {

@@ -112,6 +112,12 @@ TEST(ExportDlg, ControlsListAndTabOrder) {
     EXPECT_EQ(d.Format()->itemText(0), "C Format");
     EXPECT_EQ(d.Format()->itemText(1), "Basic Format");
     EXPECT_TRUE(d.Format()->isEditable());
+    // The field shows each form's whole name, and the box stays clear of the screen preview.
+    QLineEdit* field = d.Format()->lineEdit();
+    for (const char* name : {"C Format", "Basic Format"})
+        EXPECT_GE(field->contentsRect().width() - 4, field->fontMetrics().horizontalAdvance(name))
+            << name;
+    EXPECT_LT(d.Format()->geometry().right(), d.dlg->findChild<QWidget*>("screen")->x());
     EXPECT_TRUE(d.Output()->isReadOnly());
     d.X()->setFocus();  // a focused push button would stand in as the default for a while
     EXPECT_TRUE(d.Button("exit")->isDefault());

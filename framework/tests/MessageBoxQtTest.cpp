@@ -57,5 +57,26 @@ TEST(QtMessageSink, YesNoAnswers) {
     EXPECT_EQ(sink.Message("q", MsgIcon::Question, MsgButtons::YesNo), MsgAnswer::No);
 }
 
+TEST(QtMessageSink, SaveDiscardCancelAnswersWithAccessLetters) {
+    QtMessageSink sink;
+    struct Case {
+        QMessageBox::StandardButton click;
+        MsgAnswer answer;
+    } cases[] = {{QMessageBox::Save, MsgAnswer::Save},
+                 {QMessageBox::Discard, MsgAnswer::Discard},
+                 {QMessageBox::Cancel, MsgAnswer::Cancel}};
+    for (const Case& c : cases) {
+        SeenBox seen;
+        QStringList texts;
+        OnNextBox(seen, [&](QMessageBox& box) {
+            texts = {box.button(QMessageBox::Save)->text(),
+                     box.button(QMessageBox::Discard)->text()};
+            box.button(c.click)->click();
+        });
+        EXPECT_EQ(sink.Message("q", MsgIcon::Question, MsgButtons::SaveDiscardCancel), c.answer);
+        EXPECT_EQ(texts, (QStringList{"&Save", "&Discard"}));  // Alt+S, Alt+D
+    }
+}
+
 }  // namespace
 }  // namespace pictoma

@@ -105,9 +105,11 @@ TEST_F(ImportDlgTest, OkReturnsOptionsAndPictureAndRemembersThem) {
         QTimer::singleShot(0, &dlg, &CImportDlg::accept);
         ASSERT_EQ(dlg.exec(), QDialog::Accepted);
         ASSERT_TRUE(dlg.Result());
-        EXPECT_EQ(dlg.Result()->options, chosen);
-        EXPECT_EQ(dlg.Result()->picture, ImportPicture(*source, chosen));
-        EXPECT_EQ(dlg.Result()->picture.width, 85);
+        EXPECT_EQ(*dlg.Result(), chosen);
+        // The session the preview prepared gives the picture those options make.
+        const Picture picture = dlg.Session()->Convert(chosen);
+        EXPECT_EQ(picture, ImportPicture(*source, chosen));
+        EXPECT_EQ(picture.width, 85);
     }
     // The next dialog starts from them, its size mode by its own picture's size.
     EXPECT_EQ(CImportDlg(Ramp(400, 300), m_settings).Options(), chosen);

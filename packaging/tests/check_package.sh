@@ -34,7 +34,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = pictoma ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 depends=$(field Depends)
-for need in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 \
+for need in libc6 libstdc++6 libjpeg62-turbo libpng16-16 libgif7 libwebp7 libtiff6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 \
     qt6-qpa-plugins qt6-image-formats-plugins libqt6svg6 fonts-wqy-microhei xdg-utils; do
     [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends lacks $need: $depends"
 done
@@ -46,7 +46,7 @@ dpkg-deb -x "$deb" "$root"
 expected="$scratch/expected" actual="$scratch/actual"
 {
     printf '%s\n' usr/bin/pictoma usr/bin/pictoma-convert usr/bin/vantrel \
-        usr/lib/pictoma/pictoma-decode.so \
+        usr/lib/pictoma/pictoma-decode.so usr/lib/pictoma/pictoma-direct.so \
         usr/share/applications/pictoma.desktop usr/share/applications/vantrel.desktop \
         usr/share/doc/pictoma/changelog.gz usr/share/doc/pictoma/copyright \
         usr/share/doc/pictoma/examples/sample.bmp usr/share/doc/pictoma/readme.txt \

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -77,33 +79,33 @@ TEST_F(MainFrameTest, MenuBarHasTheTextsAndIds) {
          {{57643, "Undo(&U)\tCtrl+Z"},
           {57644, "Redo(&O)\tCtrl+Y"},
           {0, ""},
-          {57634, "Copy(&Y)"},
+          {57634, "Copy(&Y)\tCtrl+C"},
           {57637, "Paste(&P)\tCtrl+V"},
           {32790, "Invert(&I)"},
           {0, ""},
           {32772, "Resize(&R)\tCtrl+R"},
-          {32773, "Crop(&C)\tCtrl+C"},
+          {32773, "Crop(&C)\tCtrl+Shift+X"},
           {0, ""},
           {32775, "Reset(&E)\tCtrl+E"},
           {0, ""},
-          {32784, "Increase Threshold"},
-          {32785, "Decrease Threshold"},
-          {32786, "Set Threshold"}}},
+          {32784, "I&ncrease Threshold"},
+          {32785, "&Decrease Threshold"},
+          {32786, "Set &Threshold"}}},
         {"View(&V)",
          {{59392, "Toolbar(&T)"},
           {59393, "Statusbar(&S)"},
           {57653, "Splite(&P)"},
           {0, ""},
-          {32794, "Zoom In\tCtrl++"},
-          {32795, "Zoom Out\tCtrl+-"},
-          {32796, "Actual Size\tCtrl+0"}}},
+          {32794, "Zoom &In\tCtrl++"},
+          {32795, "Zoom &Out\tCtrl+-"},
+          {32796, "&Actual Size\tCtrl+0"}}},
         {"Tool(&T)",
-         {{32776, "Pen"},
-          {32778, "Rubber"},
-          {32791, "Line"},
-          {32792, "Rectangle"},
-          {32793, "Fill"}}},
-        {"Help(&H)", {{57664, "About (&A)..."}, {57667, "Topics"}}},
+         {{32776, "&Pen"},
+          {32778, "&Rubber"},
+          {32791, "&Line"},
+          {32792, "Rec&tangle"},
+          {32793, "&Fill"}}},
+        {"Help(&H)", {{57664, "About (&A)..."}, {57667, "&Topics"}}},
     };
     const QList<QAction*> menus = frame.menuBar()->actions();
     ASSERT_EQ(menus.size(), qsizetype(expected.size()));
@@ -136,7 +138,8 @@ TEST_F(MainFrameTest, AcceleratorsAreExactlyTheTable) {
         {"F6", 57680},           {"Shift+F6", 57681}, {"Shift+F1", 57669},
         {"F1", 57670},           {"Ctrl+I", 32797},   {"Ctrl+Y", 57644},
         {"Ctrl+Shift+Z", 57644}, {"Ctrl++", 32794},   {"Ctrl+=", 32794},
-        {"Ctrl+-", 32795},       {"Ctrl+0", 32796},
+        {"Ctrl+-", 32795},       {"Ctrl+0", 32796},   {"Ctrl+R", 32772},
+        {"Ctrl+E", 32775},       {"Ctrl+T", 32781},   {"Ctrl+Shift+X", 32773},
     };
     std::sort(bound.begin(), bound.end());
     std::sort(expected.begin(), expected.end());
@@ -144,7 +147,8 @@ TEST_F(MainFrameTest, AcceleratorsAreExactlyTheTable) {
     EXPECT_TRUE(frame.findChildren<QShortcut*>().isEmpty());
 }
 
-TEST_F(MainFrameTest, MenuShortcutLabelsBindNothing) {
+// Every key a menu item shows does what the item does; Ctrl+C copies, whatever pane is active.
+TEST_F(MainFrameTest, MenuShortcutLabelsTellTheTruth) {
     const QString path =
         WriteBmp(QStringLiteral("p.bmp"), 64, 32, [](int x, int y) { return (x + y) % 3 == 0; });
     CMainFrame& frame = Start({QStringLiteral("pictoma"), path});
@@ -155,24 +159,31 @@ TEST_F(MainFrameTest, MenuShortcutLabelsBindNothing) {
     preview->OnLButtonUp();
     frame.UpdateCommandUi();
     ASSERT_TRUE(Enabled(32773));
-    doc.m_bEdited = true;  // Reset would clear it
     const std::vector<std::uint8_t> before = doc.GetPicture().bytes;
 
-    {
-        ModalCatcher catcher;  // Resize and Export would open their dialogs
-        for (int key : {Qt::Key_C, Qt::Key_Insert, Qt::Key_R, Qt::Key_E, Qt::Key_T})
-            Press(key, Qt::ControlModifier);
-        EXPECT_TRUE(catcher.Caught().isEmpty()) << catcher.Caught().join(' ').toStdString();
-    }
+    // Ctrl+C copies: the picture stays, the selection too.
+    QGuiApplication::clipboard()->clear();
+    Press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(doc.GetPicture().bytes, before);
-    EXPECT_EQ(doc.GetPicture().width, 64);
-    EXPECT_TRUE(doc.m_bEdited);
     EXPECT_EQ(preview->SelectionEnd().x, 30);
-
-    // The menu item crops: bytes 0..4 across (40 pixels), rows 0..15.
-    frame.Action(32773)->trigger();
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+    // Ctrl+Shift+X crops: bytes 0..4 across (40 pixels), rows 0..15.
+    Press(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(doc.GetPicture().width, 40);
     EXPECT_EQ(doc.GetPicture().height, 16);
+    // Ctrl+E resets to the picture as converted from the file.
+    Press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(doc.GetPicture().width, 64);
+    // Ctrl+R and Ctrl+T open the Resize and Export dialogs.
+    for (const auto& [key, dialog] : {std::pair{Qt::Key_R, "pictoma::CBmpSizeDlg"},
+                                      std::pair{Qt::Key_T, "pictoma::CExportDlg"}}) {
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        ModalCatcher catcher;
+        Press(key, Qt::ControlModifier);
+        EXPECT_EQ(catcher.Caught(), QStringList{dialog});
+    }
+    EXPECT_EQ(doc.GetPicture().bytes, before);
 }
 
 TEST_F(MainFrameTest, CommandsFollowTheActivePane) {
@@ -207,6 +218,12 @@ TEST_F(MainFrameTest, CommandsFollowTheActivePane) {
     EXPECT_TRUE(Enabled(32772));
     Press(Qt::Key_F6, Qt::ShiftModifier);
     EXPECT_FALSE(Enabled(32772));
+
+    // An opened picture gives the preview the focus, from whatever pane had it.
+    ASSERT_TRUE(frame.Canvas()->hasFocus());
+    ASSERT_TRUE(m_app.OpenDocumentFile(WriteBmp(QStringLiteral("focus.bmp"), 16, 8)));
+    EXPECT_TRUE(frame.Preview()->hasFocus());
+    Press(Qt::Key_F6);  // back to the canvas
     Press(Qt::Key_F6);
     EXPECT_TRUE(Enabled(32772));
 
@@ -330,6 +347,33 @@ TEST_F(MainFrameTest, TopicsOpensTheReadmeOfTheCurrentDirectory) {
     frame.Action(57667)->trigger();
     EXPECT_TRUE(message.startsWith("Cannot open \"")) << message.toStdString();
 }
+
+#ifndef _WIN32
+// The desktop's opener that starts but finds no program (xdg-open exits with a failure) is told
+// too, a moment later.
+TEST_F(MainFrameTest, TopicsSaysSoWhenTheDesktopHasNoViewer) {
+    CMainFrame& frame = Start();
+    const QString opener = m_filesDir.filePath(QStringLiteral("xdg-open"));
+    {
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n");
+    }
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_filesDir.path()));
+    QString message;
+    OnNextModal<QMessageBox>([&](QMessageBox& box) {
+        message = box.text();
+        box.accept();
+    });
+    EXPECT_TRUE(frame.OpenWithDesktop(QUrl::fromLocalFile(m_filesDir.filePath("readme.txt"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 10000));
+    qputenv("PATH", path);
+    EXPECT_TRUE(message.endsWith("no program to show it could be started."))
+        << message.toStdString();
+}
+#endif
 
 TEST_F(MainFrameTest, AboutBoxShowsNameAndVersion) {
     CMainFrame& frame = Start();

@@ -13,11 +13,14 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <QApplication>
+#include <QSettings>
 #include <QTimer>
 
 #include "BmpSizeDlg.h"
 #include "ExportDlg.h"
 #include "IconSource.h"
+#include "ImportDlg.h"
 #include "MainFrame.h"
 #include "PictomaApp.h"
 #include "ShellTesting.h"
@@ -247,7 +250,7 @@ TEST_F(PictomaAppTest, UnsavedChangesAreAskedAboutAtEveryEntryPoint) {
     ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
     app.SetOpenFileAsker([&](QWidget*) { return std::optional<QString>(other); });
     app.SetImportFileAsker([&](QWidget*) { return std::optional<QString>(pngPath); });
-    app.SetImportAsker([](std::shared_ptr<const PictureSource>, QWidget*) {
+    app.SetImportAsker([](std::shared_ptr<ImportSession>, QWidget*) {
         return std::optional<ImportOptions>(ImportOptions{});
     });
     // Paste is offered only while the clipboard holds a picture.
@@ -313,7 +316,7 @@ TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
 
     // A dropped bitmap opens as File Open does; another picture goes through the Import dialog.
     int imports = 0;
-    app.SetImportAsker([&](std::shared_ptr<const PictureSource>, QWidget*) {
+    app.SetImportAsker([&](std::shared_ptr<ImportSession>, QWidget*) {
         ++imports;
         return std::optional<ImportOptions>(ImportOptions{});
     });
@@ -379,7 +382,7 @@ TEST_F(PictomaAppTest, OpenAndRecentFilesImportOtherPicturesWithTheirOptions) {
         CPictomaApp app;
         ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
         int asked = 0;
-        app.SetImportAsker([&](std::shared_ptr<const PictureSource>, QWidget*) {
+        app.SetImportAsker([&](std::shared_ptr<ImportSession>, QWidget*) {
             ++asked;
             return std::optional<ImportOptions>(chosen);
         });
@@ -395,7 +398,7 @@ TEST_F(PictomaAppTest, OpenAndRecentFilesImportOtherPicturesWithTheirOptions) {
     CPictomaApp again;
     ASSERT_TRUE(again.InitInstance({QStringLiteral("pictoma")}));
     int asked = 0;
-    again.SetImportAsker([&](std::shared_ptr<const PictureSource>, QWidget*) {
+    again.SetImportAsker([&](std::shared_ptr<ImportSession>, QWidget*) {
         ++asked;
         return std::optional<ImportOptions>();
     });
@@ -406,6 +409,55 @@ TEST_F(PictomaAppTest, OpenAndRecentFilesImportOtherPicturesWithTheirOptions) {
     EXPECT_EQ(again.Document().Origin(), PictureOrigin::Imported);
     EXPECT_EQ(again.Document().GetPicture(), imported);
     EXPECT_EQ(again.Document().LastImportOptions().threshold, 120);
+}
+
+// A picture whose rows count how often they are asked for: each asking is a decode, a
+// composite and a scale.
+class CountingSource final : public PictureSource {
+public:
+    CountingSource() : m_image(40, 4) {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 40; ++x) {
+                std::uint8_t* p = m_image.Row(y) + 4 * x;
+                p[0] = p[1] = p[2] = std::uint8_t(100 + x);
+                p[3] = 255;
+            }
+    }
+    Size OriginalSize() const override { return {40, 4}; }
+    std::unique_ptr<RgbaRows> Rows(Size) const override {
+        ++rowsAsked;
+        return std::make_unique<RgbaViewRows>(m_image.View());
+    }
+    mutable int rowsAsked = 0;
+
+private:
+    RgbaImage m_image;
+};
+
+// The Import dialog and the document share one session: the picture is prepared once for the
+// import, and Set Threshold's dialog prepares nothing again.
+TEST_F(PictomaAppTest, AnImportIsPreparedOnceForTheDialogAndTheDocument) {
+    CPictomaApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
+    app.SetImportAsker([&](std::shared_ptr<ImportSession> session, QWidget* parent) {
+        QSettings settings;
+        QTimer::singleShot(0, [] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dlg->accept();
+        });
+        return CImportDlg::Run(std::move(session), settings, std::nullopt, parent);
+    });
+    auto source = std::make_shared<CountingSource>();
+    ASSERT_TRUE(app.ImportSourceInto(source, QStringLiteral("ramp.png")));
+    EXPECT_EQ(source->rowsAsked, 1);
+    EXPECT_EQ(app.Document().GetPicture().width, 40);
+
+    // Set Threshold shows the Import dialog again, on the same session.
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->accept();
+    });
+    app.Document().OnThresholdSet();
+    EXPECT_EQ(source->rowsAsked, 1);
 }
 
 // POSIX-only: a FIFO.
@@ -437,7 +489,7 @@ TEST_F(PictomaAppTest, AnSvgsExternalImageIsLeftOutAndSaidOnce) {
 
     CPictomaApp app;
     ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
-    app.SetImportAsker([](std::shared_ptr<const PictureSource>, QWidget*) {
+    app.SetImportAsker([](std::shared_ptr<ImportSession>, QWidget*) {
         return std::optional<ImportOptions>(ImportOptions{});
     });
     QStringList told;  // every message box, answered as it shows

@@ -211,6 +211,25 @@ TEST(BmpPreview, CropCutsWholeBytesAndRowsUnderTheSelection) {
     }
 }
 
+// A pixel that changes repaints the area from (x + 2, y + 2) to (x + 8, y + 8) of the preview.
+TEST(BmpPreview, AChangedPixelRepaintsItsOwnArea) {
+    Preview p(64, 32);
+    p.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.view));
+    QCoreApplication::processEvents();
+    struct Spy : QObject {
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+        QRegion painted;
+    } spy;
+    p.Pane()->installEventFilter(&spy);
+    p.doc.InvalidatePixel(3, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.painted, QRegion(5, 4, 6, 6));
+}
+
 TEST(BmpPreview, CropKeepsPixelsBeyondTheOldWidthInTheLastByte) {
     Preview p(100, 20);
     Picture garbage(100, 20);

@@ -318,7 +318,7 @@ TEST(PictomaView, EveryZoomLevelDrawsAndMapsInProportion) {
     }
 }
 
-TEST(PictomaView, LineRectangleAndFillWithBothButtons) {
+TEST(PictomaView, PenLineRectangleAndFillWithBothButtons) {
     Canvas c(16, 8);
     const auto at = [](int x, int y) { return QPoint(5 * x + 7, 5 * y + 7); };
     c.doc.OnToolLine();
@@ -342,6 +342,17 @@ TEST(PictomaView, LineRectangleAndFillWithBothButtons) {
     EXPECT_TRUE(test::DocBlack(c.doc, 2, 2));  // the inside is left alone
     c.doc.OnEditUndo();
     EXPECT_TRUE(test::DocBlack(c.doc, 1, 1));
+
+    // The pen draws white with the right button too; the rubber only with the left.
+    c.doc.OnToolPen();
+    QTest::mousePress(&c.view, Qt::RightButton, {}, at(15, 7));
+    QTest::mouseRelease(&c.view, Qt::RightButton, {}, at(15, 7));
+    EXPECT_FALSE(test::DocBlack(c.doc, 15, 7));
+    EXPECT_EQ(c.doc.History().UndoKind(), EditKind::RubberStroke);
+    c.doc.OnToolRubber();
+    QTest::mousePress(&c.view, Qt::RightButton, {}, at(15, 0));
+    QTest::mouseRelease(&c.view, Qt::RightButton, {}, at(15, 0));
+    EXPECT_TRUE(test::DocBlack(c.doc, 15, 0));
 }
 
 }  // namespace

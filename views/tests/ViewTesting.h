@@ -45,7 +45,8 @@ public:
     std::string EditCommandText(EditKind, bool redo) const override {
         return redo ? "Redo" : "Undo";
     }
-    std::optional<ImportOptions> AskImport(std::shared_ptr<const PictureSource>,
+    void FocusPreview() override {}
+    std::optional<ImportOptions> AskImport(std::shared_ptr<ImportSession>,
                                            const ImportOptions&) override {
         return std::nullopt;
     }
