@@ -37,8 +37,11 @@ QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// The user's settings in the default format: the system's own store (the registry on Windows)
+// unless a test has chosen files of its own.
 QSettings StdProfile() {
-    return QSettings(Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication));
+    return QSettings(QSettings::UserScope, Utf8(shell::kSettingsOrganization),
+                     Utf8(shell::kSettingsApplication));
 }
 
 }  // namespace

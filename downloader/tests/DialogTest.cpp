@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -164,7 +165,7 @@ TEST(CommPropertiesDlgTest, PortFieldTakesAListedDeviceATypedOneOrAComName) {
 
 TEST(CommPropertiesDlgTest, PortAndRateChosenLastArePresetNextTime) {
     QStandardPaths::setTestModeEnabled(true);
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel").clear();
+    QSettings(QSettings::UserScope, "vantrel", "vantrel").clear();
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
                         "/vantrel-remembered-" +
                         QString::number(QCoreApplication::applicationPid());
@@ -188,7 +189,7 @@ TEST(CommPropertiesDlgTest, PortAndRateChosenLastArePresetNextTime) {
         EXPECT_EQ(RememberedLink(LinkSettings{0, 0, 0, "/dev/pts/4"}, choices, place).device,
                   "/dev/pts/4");
     }
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel").clear();
+    QSettings(QSettings::UserScope, "vantrel", "vantrel").clear();
     QDir(dir).removeRecursively();
 }
 
@@ -288,6 +289,12 @@ int main(int argc, char** argv) {
     // No display needed unless the caller chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The remembered port goes to files in a folder of the run's own, never to the user's
+    // settings (on Windows the registry, which no path redirects).
+    QTemporaryDir settings;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
