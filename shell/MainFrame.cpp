@@ -199,12 +199,12 @@ void CMainFrame::CreateClient() {
     canvasPane->setBackgroundRole(QPalette::Base);
     m_canvas = new CPictomaView(m_doc);
     canvasPane->setWidget(m_canvas);
-    QSettings settings(QSettings::UserScope, Utf8(shell::kSettingsOrganization),
-                       Utf8(shell::kSettingsApplication));
+    QSettings settings(QSettings::defaultFormat(), QSettings::UserScope,
+                       Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication));
     m_canvas->SetCellSize(settings.value(Utf8(shell::kZoomSetting), geometry::CELL_SIZE).toInt());
     m_canvas->SetZoomListener([](int cell) {
-        QSettings(QSettings::UserScope, Utf8(shell::kSettingsOrganization),
-                  Utf8(shell::kSettingsApplication))
+        QSettings(QSettings::defaultFormat(), QSettings::UserScope,
+                  Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication))
             .setValue(Utf8(shell::kZoomSetting), cell);
     });
     m_splitter->addWidget(m_preview);

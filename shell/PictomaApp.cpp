@@ -40,8 +40,8 @@ QString Utf8(const char* text) {
 // The user's settings in the default format: the system's own store (the registry on Windows)
 // unless a test has chosen files of its own.
 QSettings StdProfile() {
-    return QSettings(QSettings::UserScope, Utf8(shell::kSettingsOrganization),
-                     Utf8(shell::kSettingsApplication));
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope,
+                     Utf8(shell::kSettingsOrganization), Utf8(shell::kSettingsApplication));
 }
 
 }  // namespace

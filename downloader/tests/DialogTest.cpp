@@ -165,7 +165,7 @@ TEST(CommPropertiesDlgTest, PortFieldTakesAListedDeviceATypedOneOrAComName) {
 
 TEST(CommPropertiesDlgTest, PortAndRateChosenLastArePresetNextTime) {
     QStandardPaths::setTestModeEnabled(true);
-    QSettings(QSettings::UserScope, "vantrel", "vantrel").clear();
+    QSettings(QSettings::defaultFormat(), QSettings::UserScope, "vantrel", "vantrel").clear();
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
                         "/vantrel-remembered-" +
                         QString::number(QCoreApplication::applicationPid());
@@ -189,7 +189,7 @@ TEST(CommPropertiesDlgTest, PortAndRateChosenLastArePresetNextTime) {
         EXPECT_EQ(RememberedLink(LinkSettings{0, 0, 0, "/dev/pts/4"}, choices, place).device,
                   "/dev/pts/4");
     }
-    QSettings(QSettings::UserScope, "vantrel", "vantrel").clear();
+    QSettings(QSettings::defaultFormat(), QSettings::UserScope, "vantrel", "vantrel").clear();
     QDir(dir).removeRecursively();
 }
 
