@@ -15,6 +15,10 @@ if(NOT PICTOMA_QT_WINDOWS)
 endif()
 list(APPEND CMAKE_FIND_ROOT_PATH "${PICTOMA_QT_WINDOWS}")
 list(APPEND CMAKE_PREFIX_PATH "${PICTOMA_QT_WINDOWS}")
+# moc, rcc and uic are the build machine's own Qt 6.4.2 tools (qt6-base-dev-tools).
+set(QT_HOST_PATH "/usr" CACHE PATH "Qt's host tools for the cross build")
+set(QT_HOST_PATH_CMAKE_DIR "/usr/lib/x86_64-linux-gnu/cmake" CACHE PATH
+    "CMake files of Qt's host tools")
 
 # Debian ships GoogleTest's sources, not MinGW libraries of it.
 set(PICTOMA_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources (googletest)")
@@ -62,3 +66,8 @@ function(pictoma_windows_qt_plugins)
         endforeach()
     endwhile()
 endfunction()
+
+# The bitmap corpus beside the checkout, as the Windows tests see it under Wine (drive Z: is the
+# Linux root).
+set(PICTOMA_BMPSUITE_DIR "Z:${CMAKE_SOURCE_DIR}/../shared/bmpsuite" CACHE PATH
+    "BMP suite corpus")

@@ -172,7 +172,7 @@ LinkSettings RememberedLink(const LinkSettings& fallback, const std::vector<Port
         port = ReadSetting(place.file, "port");
         rate = ReadSetting(place.file, "rate");
     } else {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel");
+        QSettings settings(QSettings::defaultFormat(), QSettings::UserScope, "vantrel", "vantrel");
         if (settings.contains("port")) port = settings.value("port").toString().toStdString();
         if (settings.contains("rate")) rate = settings.value("rate").toString().toStdString();
     }
@@ -194,7 +194,7 @@ void RememberLink(const LinkSettings& link, const SettingsPlace& place) {
         WriteSetting(place.file, "rate", std::to_string(link.rateIndex));
         return;
     }
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel");
+    QSettings settings(QSettings::defaultFormat(), QSettings::UserScope, "vantrel", "vantrel");
     settings.setValue("port", QString::fromStdString(port));
     settings.setValue("rate", link.rateIndex);
 }

@@ -56,6 +56,13 @@ QByteArray PadShortOs2Palette(const QByteArray& bmp) {
     return padded;
 }
 
+bool IsRunLengthBitmap(const QByteArray& head) {
+    constexpr std::uint32_t kRle8 = 1, kRle4 = 2;
+    if (head.size() < 34 || !head.startsWith("BM") || U32(head, 14) < 40) return false;
+    const std::uint32_t bits = U16(head, 28), compression = U32(head, 30);
+    return (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4);
+}
+
 void MendBitFieldAlpha(const QByteArray& head, QImage& image) {
     // The alpha mask lies at the same place after a header of 56 bytes or more, and after a
     // 40-byte header with four masks (compression 6).

@@ -18,6 +18,12 @@ bool HasShortOs2Palette(const QByteArray& head);
 // to match, so that the pixels are read from where the file puts them; empty for any other file.
 QByteArray PadShortOs2Palette(const QByteArray& bmp);
 
+// True when `head` (the first bytes of a file) is a run-length bitmap (4 or 8 bits per pixel). Its
+// stream may skip pixels (a delta, a line or the picture ended early) that Qt's reader leaves as
+// the memory held them; the import decodes such a bitmap into an image cleared beforehand, so
+// that every skipped pixel is palette entry 0, the same on every system and every run.
+bool IsRunLengthBitmap(const QByteArray& head);
+
 // A bit-field bitmap (`head`, its first bytes) whose alpha mask has fewer than 8 bits: Qt shifts
 // the stored value up without widening it (a one-bit alpha of 1 comes out 128, half
 // transparent); the alpha of every pixel of `image`, as Qt decoded it, is widened to 0..255 here

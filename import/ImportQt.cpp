@@ -113,20 +113,26 @@ std::shared_ptr<ImportSource> ImportSource::Decode(QImageReader& reader, const Q
                           : Size{declared.width(), declared.height()}))
             return nullptr;
     }
-    QImage image = reader.read();  // the first frame of an animation
-    if (image.isNull()) {
-        error = Cannot(name, reader.errorString());
-        return nullptr;
-    }
+    QByteArray head;
     if (source->m_format == "bmp") {
-        QByteArray head;
         if (bytes) {
             head = bytes->left(kBmpQuirkHeadBytes);
         } else if (QFile file(reader.fileName()); file.open(QIODevice::ReadOnly)) {
             head = file.read(kBmpQuirkHeadBytes);
         }
-        MendBitFieldAlpha(head, image);
     }
+    QImage image;
+    // Qt's bitmap reader decodes into an image of the right size and format when given one.
+    if (IsRunLengthBitmap(head) && declared.isValid()) {
+        image = QImage(declared, reader.imageFormat());
+        image.fill(0);
+    }
+    if (!reader.read(&image)) image = QImage();  // the first frame of an animation
+    if (image.isNull()) {
+        error = Cannot(name, reader.errorString());
+        return nullptr;
+    }
+    if (source->m_format == "bmp") MendBitFieldAlpha(head, image);
     source->m_image = std::move(image);
     source->m_original = {source->m_image.width(), source->m_image.height()};
     return source;

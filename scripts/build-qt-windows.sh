@@ -9,9 +9,14 @@
 # same version is taken from PICTOMA_THIRD_PARTY (default: ../shared/third-party beside the
 # checkout). Host tools (moc, rcc, uic) are the build machine's Qt 6.4.2 (qt6-base-dev-tools).
 #
-# A stamp in the prefix records what was built; when it matches this script and its toolchain
-# file, nothing is done. The build tree lies in the temporary folder and is removed once Qt is
-# installed; after a failure or an interruption, the next run with the same script resumes it.
+# A stamp in the prefix records what determines the build: the Qt version, the configure options
+# (with the toolchain file's settings) and the identity of the sources (the Debian source packages'
+# files and checksums as apt would fetch them, and the checksums of the release tarballs present).
+# When it matches, nothing is done; the rest of this script (comments, progress output) and the
+# folders of the checkout and the prefix are not part of it. The stamp is text, in
+# pictoma-build-stamp.txt in the prefix. The build tree lies in the temporary folder and is
+# removed once Qt is installed; after a failure or an interruption, the next run with the same
+# stamp resumes it.
 # Prints the prefix on its last line of output.
 #
 #   scripts/build-qt-windows.sh            build when needed
@@ -26,10 +31,56 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="${PICTOMA_JOBS:-$(nproc)}"
 host=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 
-# What was built: this script, the toolchain file and the version. A change to either rebuilds.
-stamp_text="qt ${qt_version} mingw-w64 static
-$(sha256sum "$root/scripts/build-qt-windows.sh" "$toolchain" | cut -d' ' -f1)"
-if [ -f "$prefix/pictoma-stamp" ] && [ "$(cat "$prefix/pictoma-stamp")" = "$stamp_text" ]; then
+# The configure options of every module. Bundled third-party code everywhere (nothing of the MinGW
+# sysroot but Windows' own libraries). direct2d stays on: without it 6.4.2's windows platform
+# plugin does not link. Without OpenGL, dynamicgl must be off too, or that plugin does not
+# compile. Debian's tarball lacks the Wintab headers, hence no tablet events.
+common_options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    "${host[@]}")
+qtbase_options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix"
+    -DBUILD_SHARED_LIBS=OFF -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF -DFEATURE_system_libb2=OFF
+    -DFEATURE_system_sqlite=OFF
+    -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF
+    -DFEATURE_vulkan=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF
+    -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF
+    -DFEATURE_testlib=ON -DFEATURE_printsupport=ON -DFEATURE_widgets=ON)
+# tiff and webp from their bundled copies; no JPEG 2000 or MNG (no bundled copy of either).
+qtimageformats_options=(-DFEATURE_system_tiff=OFF -DFEATURE_system_webp=OFF -DFEATURE_jasper=OFF
+    -DFEATURE_mng=OFF)
+modules=(qtbase:qt6-base qtimageformats:qt6-imageformats qtsvg:qt6-svg qtserialport:qt6-serialport)
+
+# The identity of one module's sources: the files apt-get source would fetch (name, size,
+# checksum; no host name) and the checksum of Qt's release tarball when the third-party folder
+# has it.
+source_identity() {
+    local module=$1 package=$2 tarball
+    apt-get source --print-uris -q "$package" 2>/dev/null | sed -n "s/^'[^']*' /  /p" || true
+    tarball="$third_party/${module}-everywhere-src-${qt_version}.tar.xz"
+    if [ -f "$tarball" ]; then
+        echo "  $(basename "$tarball") $(sha256sum "$tarball" | cut -d' ' -f1)"
+    fi
+}
+
+# What determines the build; a change in any line rebuilds. The toolchain file and the prefix are
+# named by role, not by folder, so that every checkout on the machine shares one build.
+stamp_text="$(
+    echo "qt ${qt_version} mingw-w64 static"
+    echo "toolchain:"
+    grep -vE '^[[:space:]]*(#|$)' "$toolchain" | sed 's/^/  /'
+    echo "configure (every module): ${common_options[*]}"
+    echo "configure qtbase: ${qtbase_options[*]}"
+    echo "configure qtimageformats: ${qtimageformats_options[*]}"
+    for entry in "${modules[@]}"; do
+        echo "sources of ${entry%%:*}:"
+        source_identity "${entry%%:*}" "${entry#*:}"
+    done
+)"
+stamp_text="${stamp_text//"$toolchain"/<toolchain>}"
+stamp_text="${stamp_text//"$prefix"/<prefix>}"
+if [ -f "$prefix/pictoma-build-stamp.txt" ] && [ "$(cat "$prefix/pictoma-build-stamp.txt")" = "$stamp_text" ]; then
     echo "Qt for Windows is up to date in:"
     echo "$prefix"
     exit 0
@@ -96,49 +147,32 @@ configure() {
     local module=$1; shift
     [ -f "$work/build/$module/build.ninja" ] && return 0
     say "configuring $module"
-    if ! "$@" -S "$work/src/$module" -B "$work/build/$module" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-        "${host[@]}" >"$work/build/$module-configure.log" 2>&1; then
+    if ! "$@" -S "$work/src/$module" -B "$work/build/$module" "${common_options[@]}" \
+        >"$work/build/$module-configure.log" 2>&1; then
         tail -n 60 "$work/build/$module-configure.log" >&2
         echo "build-qt-windows: configuring $module failed" >&2
         exit 1
     fi
 }
 
-fetch qtbase qt6-base
-fetch qtimageformats qt6-imageformats
-fetch qtsvg qt6-svg
-fetch qtserialport qt6-serialport
+for entry in "${modules[@]}"; do
+    fetch "${entry%%:*}" "${entry#*:}"
+done
 
 [ "$resuming" -eq 1 ] || rm -rf "$prefix"
 mkdir -p "$prefix"
 
-# Bundled third-party code everywhere (nothing of the MinGW sysroot but Windows' own libraries).
-# direct2d stays on: without it 6.4.2's windows platform plugin does not link. Without OpenGL,
-# dynamicgl must be off too, or that plugin does not compile. Debian's tarball lacks the Wintab
-# headers, hence no tablet events.
-configure qtbase cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
-    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF -DFEATURE_system_libb2=OFF \
-    -DFEATURE_system_sqlite=OFF \
-    -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF \
-    -DFEATURE_vulkan=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF \
-    -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF \
-    -DFEATURE_testlib=ON -DFEATURE_printsupport=ON -DFEATURE_widgets=ON
+configure qtbase cmake "${qtbase_options[@]}"
 build qtbase
 
-# tiff and webp from their bundled copies; no JPEG 2000 or MNG (no bundled copy of either).
-configure qtimageformats "$prefix/bin/qt-cmake" \
-    -DFEATURE_system_tiff=OFF -DFEATURE_system_webp=OFF -DFEATURE_jasper=OFF -DFEATURE_mng=OFF
+configure qtimageformats "$prefix/bin/qt-cmake" "${qtimageformats_options[@]}"
 build qtimageformats
 for module in qtsvg qtserialport; do
     configure "$module" "$prefix/bin/qt-cmake"
     build "$module"
 done
 
-printf '%s' "$stamp_text" >"$prefix/pictoma-stamp"
+printf '%s' "$stamp_text" >"$prefix/pictoma-build-stamp.txt"
 rm -rf "$work"
 say "done: Qt ${qt_version} for Windows in $prefix ($(du -sh "$prefix" | cut -f1))"
 echo "$prefix"

@@ -35,9 +35,11 @@ wine() { "$root/scripts/wine-run.sh" "$@"; }
 wine cmd /c exit 0
 say "Wine prefix prepared"
 
-ctest --test-dir build-windows --output-on-failure -j2
-cases=$(cat build-windows/Testing/Temporary/LastTest.log | grep -cE '^\[       OK \]' || true)
-say "Windows tests passed under Wine ($cases test cases)"
+# Every stage runs even when the tests fail; the script fails at the end.
+failed=()
+ctest --test-dir build-windows --output-on-failure -j2 || failed+=("Windows tests under Wine")
+cases=$(grep -cE '^\[       OK \]' build-windows/Testing/Temporary/LastTest.log || true)
+say "Windows tests run under Wine: $cases test cases passed"
 
 # --- pictoma-convert.exe gives the Linux build's bytes -------------------------------------------
 linux_convert="$root/build/tools/pictoma-convert"
@@ -122,4 +124,8 @@ for program in pictoma pictoma-convert vantrel; do
     esac
 done
 say "$(basename "$zip") unpacks and every program answers --version"
+if [ ${#failed[@]} -gt 0 ]; then
+    say "FAILED: ${failed[*]}"
+    exit 1
+fi
 say "Windows part done"

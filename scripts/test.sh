@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the formatting check, the whole project (its Debian package built
-# from build/ and checked by the package_contents test), with PICTOMA_TEST_WINDOWS=1 the Windows
-# build under Wine (scripts/test-windows.sh: Qt for Windows once per machine, the programs, their
-# tests, the converter against the Linux one, the download on a COM port, the portable package),
-# then the Qt-free core under AddressSanitizer and UndefinedBehaviorSanitizer with the fuzz
-# corpora replayed.
+# from build/ and checked by the package_contents test), the Windows build under Wine
+# (scripts/test-windows.sh: Qt for Windows once per machine, the programs, their tests, the
+# converter against the Linux one, the download on a COM port, the portable package), then the
+# Qt-free core under AddressSanitizer and UndefinedBehaviorSanitizer with the fuzz corpora
+# replayed.
+#
+#   PICTOMA_TEST_WINDOWS=0    leaves the Windows part out (a quicker run while working on Linux
+#                             code; CI runs everything)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,9 +20,8 @@ cmake --preset linux
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
 
-# The Windows part runs when PICTOMA_TEST_WINDOWS=1, until its time on a fresh machine has been
-# measured within CI's budget.
-if [ "${PICTOMA_TEST_WINDOWS:-0}" = 1 ]; then
+# On a fresh machine the Windows part builds Qt for Windows first, the one long step of a run.
+if [ "${PICTOMA_TEST_WINDOWS:-1}" != 0 ]; then
     windows_start=$SECONDS
     bash scripts/test-windows.sh
     echo "test.sh: the Windows part took $(((SECONDS - windows_start) / 60)) min" \

@@ -10,8 +10,12 @@
 
 namespace pictoma::shell {
 
+// In the default format: the system's own store (the registry on Windows) unless a test has
+// chosen files of its own (the constructor that takes only the names would always use the
+// system's store).
 inline QSettings OpenProfile() {
-    return QSettings(QString::fromUtf8(kSettingsOrganization),
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope,
+                     QString::fromUtf8(kSettingsOrganization),
                      QString::fromUtf8(kSettingsApplication));
 }
 

@@ -24,6 +24,11 @@ void EnsureApplicationFor(const QByteArray& format) {
             if (previous) previous(type, context, text);
         });
     app = MakeDecoderApplication(argc, argv);
+#ifdef _WIN32
+    // With Qt linked statically, destroying the application at exit comes after Qt's own data
+    // is gone and crashes: it is left to the end of the process instead.
+    (void)app.release();
+#endif
 }
 
 std::shared_ptr<const PictureSource> Decode(const std::string& name,

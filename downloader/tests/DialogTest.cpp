@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -49,8 +50,12 @@ TEST(CommPropertiesDlgTest, ShowsThePresetAndReturnsTheChoice) {
     for (int i = 0; i < 6; ++i) {
         const std::string name = "COM" + std::to_string(i + 1);
         const std::string device = DeviceForPort(name);
+#ifdef _WIN32
+        EXPECT_EQ(items[i].toStdString(), name);  // the port is its own device there
+#else
         EXPECT_EQ(items[i].toStdString(),
                   name + " — " + device + (DeviceExists(device) ? "" : " (not on this machine)"));
+#endif
     }
     EXPECT_EQ(Items(rates), QStringList({"115200", "57600", "38400", "19200", "9600"}));
     EXPECT_TRUE(ports->isEditable());  // any device path can be typed
@@ -160,7 +165,7 @@ TEST(CommPropertiesDlgTest, PortFieldTakesAListedDeviceATypedOneOrAComName) {
 
 TEST(CommPropertiesDlgTest, PortAndRateChosenLastArePresetNextTime) {
     QStandardPaths::setTestModeEnabled(true);
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel").clear();
+    QSettings(QSettings::defaultFormat(), QSettings::UserScope, "vantrel", "vantrel").clear();
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
                         "/vantrel-remembered-" +
                         QString::number(QCoreApplication::applicationPid());
@@ -184,7 +189,7 @@ TEST(CommPropertiesDlgTest, PortAndRateChosenLastArePresetNextTime) {
         EXPECT_EQ(RememberedLink(LinkSettings{0, 0, 0, "/dev/pts/4"}, choices, place).device,
                   "/dev/pts/4");
     }
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "vantrel", "vantrel").clear();
+    QSettings(QSettings::defaultFormat(), QSettings::UserScope, "vantrel", "vantrel").clear();
     QDir(dir).removeRecursively();
 }
 
@@ -284,6 +289,12 @@ int main(int argc, char** argv) {
     // No display needed unless the caller chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The remembered port goes to files in a folder of the run's own, never to the user's
+    // settings (on Windows the registry, which no path redirects).
+    QTemporaryDir settings;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

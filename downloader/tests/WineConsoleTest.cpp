@@ -112,6 +112,8 @@ protected:
         int status = 0;
         ::waitpid(pid, &status, 0);
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // Standard error is in text mode on Windows: CR LF line ends.
+        std::erase(outcome.err, '\r');
         return outcome;
     }
 

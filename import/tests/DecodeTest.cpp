@@ -425,7 +425,10 @@ void MakeSvgApplication() {
     static int argc = 1;
     static char name[] = "import_qt_tests";
     static char* argv[] = {name, nullptr};
-    static const auto app = MakeDecoderApplication(argc, argv);
+    static auto app = MakeDecoderApplication(argc, argv);
+#ifdef _WIN32
+    (void)app.release();  // with static Qt, destroying it at exit crashes (see ConvertQt.cpp)
+#endif
     ASSERT_TRUE(QCoreApplication::instance());
 }
 
@@ -653,6 +656,42 @@ TEST(Decode, OneBitAlphaOfABitFieldBitmapIsOpaqueOrTransparent) {
     EXPECT_EQ(rows.pixel(0, 0), qRgba(0, 0, 0, 255));
     EXPECT_EQ(qAlpha(rows.pixel(1, 0)), 0);
     EXPECT_EQ(ImportPicture(*source, {}), Picture(2, 1, {0x80}));  // the transparent one white
+}
+
+// Run-length bitmaps whose stream skips pixels: by a delta, by ending a line early, and by ending
+// before the last lines. Every skipped pixel is palette entry 0 (red here), whatever the memory
+// held before: a freed image of the same size, filled with another index, is there to be reused.
+TEST(Decode, PixelsARunLengthStreamSkipsArePaletteEntryZero) {
+    const QByteArray palette = QByteArray::fromHex("0000ff00 00000000");  // red, black
+    struct Case {
+        const char* name;
+        int bits, compression;
+        const char* stream;
+    };
+    // Bottom line: two black, skip two, two black, end of line; then one black, end of line;
+    // then three black, and the stream is cut.
+    for (const Case& c : {Case{"rle8", 8, 1, "0201 00020200 0201 0000 0101 0000 0301"},
+                          Case{"rle4", 4, 2, "0211 00020200 0211 0000 0111 0000 0311"}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bmp =
+            Bitmap(40, 8, 3, c.bits, c.compression, palette, QByteArray::fromHex(c.stream));
+        ASSERT_TRUE(IsRunLengthBitmap(bmp));
+        {
+            QImage junk(8, 3, QImage::Format_Indexed8);
+            junk.fill(1);
+        }
+        std::string error;
+        const auto source = ImportSource::FromBytes(bmp, "rle.bmp", error);
+        ASSERT_TRUE(source) << error;
+        const QImage rows = RowsAsImage(*source);
+        const char* expected[] = {"BBBrrrrr", "Brrrrrrr", "BBrrBBrr"};
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const QRgb want = expected[y][x] == 'B' ? qRgb(0, 0, 0) : qRgb(255, 0, 0);
+                EXPECT_EQ(rows.pixel(x, y), want) << x << ", " << y;
+            }
+        }
+    }
 }
 
 // An OS/2 bitmap (12-byte header) with a palette shorter than its depth allows: the pixels are

@@ -90,7 +90,8 @@ protected:
 
     // The settings store as the program files it.
     static QSettings Profile() {
-        return QSettings(QString::fromUtf8(shell::kSettingsOrganization),
+        return QSettings(QSettings::defaultFormat(), QSettings::UserScope,
+                         QString::fromUtf8(shell::kSettingsOrganization),
                          QString::fromUtf8(shell::kSettingsApplication));
     }
 
