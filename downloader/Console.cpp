@@ -18,10 +18,13 @@ namespace {
 constexpr int kBarWidth = 40;
 constexpr std::string_view kProgressLabel = "Downloading...";
 
+#if !defined(_WIN32) && !defined(__APPLE__)
+// Whether the environment variable `name` is set to something.
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
+#endif
 
 }  // namespace
 
