@@ -14,9 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "IconSource.h"
+#include "OutputForms.h"
 #include "SourceReader.h"
-#include "SourceText.h"
 
 namespace {
 
@@ -50,18 +49,9 @@ bool Same(const SourceReadResult& a, const SourceReadResult& b) {
 
 // The text of `source` in its own form.
 std::string Written(const SourcePicture& source) {
-    const ScreenPosition at = source.position.value_or(ScreenPosition{0, 0});
-    switch (source.form) {
-        case OutputForm::C:
-            return MakeSaveTextC(source.picture);
-        case OutputForm::Basic:
-            return MakeSaveTextBasic(source.picture);
-        case OutputForm::CExport:
-            return MakeIconSourceC(source.picture, at.x, at.y);
-        case OutputForm::BasicExport:
-            return MakeIconSourceBasic(source.picture, at.x, at.y);
-    }
-    return {};
+    const OutputFormInfo& form = InfoOf(source.form);
+    return form.text ? form.text(source.picture, source.position.value_or(ScreenPosition{0, 0}))
+                     : std::string();
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(Transforms, EachPixelLandsWhereTheTurnOrMirrorPutsIt) {
              return std::pair{(x + w - 1) % w, (y + 1) % h};
          }},
     };
-    for (const auto [w, h] : {std::pair{85, 64}, {13, 5}, {1, 1}, {9, 17}, {16, 3}}) {
+    for (const auto& [w, h] : {std::pair{85, 64}, {13, 5}, {1, 1}, {9, 17}, {16, 3}}) {
         const Picture source = Pattern(w, h);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(w) + " x " +
