@@ -57,6 +57,8 @@ bool CPictomaDoc::OnNewDocument() {
     current.origin = BlankSource{{current.pixels.width, current.pixels.height}};
     current.fromSource = true;  // a blank picture holds no work
     m_history.Clear();
+    m_lastSavePath.clear();
+    m_lastSaveFilter = 1;
 
     if (current.pixels.bytes.empty()) {
         // The program's first New: a white picture, shown by the views' initial update.
@@ -96,6 +98,8 @@ bool CPictomaDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     m_history.Clear();
+    m_lastSavePath.clear();
+    m_lastSaveFilter = 1;
     Current() = DocPicture{m_image.GetPicture(), BitmapSource{path, m_image.GetThreshold()}};
     WarnAndFocusPreview();
     return true;
@@ -242,6 +246,8 @@ void CPictomaDoc::TakeOpened(Picture picture, PictureOrigin origin, const std::s
     DocumentBase::OnNewDocument();
     SetPathName(name);
     m_history.Clear(saved);
+    m_lastSavePath.clear();
+    m_lastSaveFilter = 1;
     Current() = DocPicture{std::move(picture), std::move(origin), false, saved};
     SendInitialUpdate();
     WarnAndFocusPreview();
@@ -509,14 +515,20 @@ bool CPictomaDoc::DoFileSave() {
     for (const OutputFormInfo* form : forms)
         settings.filters.push_back(
             {std::string(form->saveFilter), "*." + std::string(form->extension)});
-    settings.selectedFilter = 1;
+    // The first Save of a document starts on the first entry; later ones offer the last name and
+    // entry again.
+    settings.initialName = m_lastSavePath;
+    settings.selectedFilter = m_lastSaveFilter;
 
     if (RefuseTooLarge()) return false;
     const std::optional<SaveChoice> choice = m_host.AskSaveFile(settings);
     if (!choice) return false;
     // The entry chosen in the dialog picks the form; the file name's extension plays no part.
     if (choice->filterIndex < 1 || std::size_t(choice->filterIndex) > forms.size()) return false;
-    return SaveAs(forms[std::size_t(choice->filterIndex) - 1]->form, choice->path);
+    if (!SaveAs(forms[std::size_t(choice->filterIndex) - 1]->form, choice->path)) return false;
+    m_lastSavePath = choice->path;
+    m_lastSaveFilter = choice->filterIndex;
+    return true;
 }
 
 bool CPictomaDoc::WriteText(const std::string& path, const std::string& text) {

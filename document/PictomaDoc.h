@@ -228,6 +228,10 @@ private:
     std::vector<DocPicture> m_pictures{1};
     std::size_t m_current = 0;
     UndoHistory m_history;
+    // Where this document was last saved, and in which of the Save dialog's entries (1-based):
+    // the dialog offers them again. Forgotten when another document starts.
+    std::string m_lastSavePath;
+    int m_lastSaveFilter = 1;
     DrawTool m_tool = DrawTool::Pen;
     bool m_bPen = true;  // pen rather than rubber: the last of the two chosen
     // The stroke in progress: its colour, whether it has recorded its step, its last point.

@@ -242,6 +242,11 @@ TEST_F(DocTest, SaveDialogSettingsAndFilterPicksTheForm) {
     EXPECT_EQ(s.selectedFilter, 1);
     EXPECT_EQ(s.filters, (std::vector<FileFilter>{{"C语言格式(*.txt)", "*.txt"},
                                                   {"Basic格式(*.txt)", "*.txt"}}));
+    // Later Saves of the document offer the name and the entry last used.
+    EXPECT_EQ(host.saveSettings[1].initialName, cPath);
+    EXPECT_EQ(host.saveSettings[1].selectedFilter, 1);
+    EXPECT_EQ(host.saveSettings[2].initialName, basicPath);
+    EXPECT_EQ(host.saveSettings[2].selectedFilter, 2);
 
     EXPECT_EQ(test::ReadFile(cPath), "str[]={0x01,0x00,\r\n0xFF,0x03}");
     EXPECT_EQ(test::ReadFile(basicPath), "str0$=chr$(1)+chr$(0)\r\nstr_1$=chr$(255)+chr$(3)");
@@ -249,6 +254,15 @@ TEST_F(DocTest, SaveDialogSettingsAndFilterPicksTheForm) {
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(doc.IsEdited());  // Save changes nothing in the document
     EXPECT_EQ(doc.GetTitle(), kUntitledTitle);
+
+    // Another document starts afresh.
+    host.sizes = {Size{16, 2}};
+    ASSERT_TRUE(doc.NewDocument());
+    host.saves = {std::nullopt};
+    doc.OnFileSave();
+    ASSERT_EQ(host.saveSettings.size(), 4u);
+    EXPECT_EQ(host.saveSettings[3].initialName, "");
+    EXPECT_EQ(host.saveSettings[3].selectedFilter, 1);
 }
 
 TEST_F(DocTest, SaveFailureNamesTheFileAndKeepsTheOldOne) {
