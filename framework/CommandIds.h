@@ -63,6 +63,7 @@ constexpr CommandId kViewZoomIn = 32794;
 constexpr CommandId kViewZoomOut = 32795;
 constexpr CommandId kViewActualSize = 32796;
 constexpr CommandId kViewGrid = 32809;
+constexpr CommandId kViewZoomFit = 32810;
 
 // Help
 constexpr CommandId kAppAbout = 57664;

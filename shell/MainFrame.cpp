@@ -99,6 +99,10 @@ CMainFrame::CMainFrame(CPictomaDoc& doc, CommandRouter& router, MessageSink& mes
     AddCommand(cmd::kViewZoomIn, [this] { m_canvas->ZoomIn(); });
     AddCommand(cmd::kViewZoomOut, [this] { m_canvas->ZoomOut(); });
     AddCommand(cmd::kViewActualSize, [this] { m_canvas->SetCellSize(geometry::CELL_SIZE); });
+    AddCommand(cmd::kViewZoomFit, [this] {
+        // The canvas lies in the scroll area's viewport, whose size is what can be shown.
+        m_canvas->ZoomToFit(m_canvas->parentWidget()->size());
+    });
     AddCommand(cmd::kViewGrid, [this] {
         m_canvas->SetGridShown(!m_canvas->GridShown());
         shell::OpenProfile().setValue(Utf8(shell::kGridSetting), m_canvas->GridShown());

@@ -108,6 +108,7 @@ inline constexpr MenuItemDef kViewMenu[] = {
     {cmd::kViewZoomIn, "Zoom &In\tCtrl++"},
     {cmd::kViewZoomOut, "Zoom &Out\tCtrl+-"},
     {cmd::kViewActualSize, "&Actual Size\tCtrl+0"},
+    {cmd::kViewZoomFit, "Zoom to &Fit\tCtrl+9"},
     {cmd::kViewGrid, "&Grid\tCtrl+G"},
 };
 
@@ -165,6 +166,7 @@ inline constexpr AcceleratorDef kAccelerators[] = {
     {"Ctrl+T", cmd::kFileExport},
     {"Ctrl+Shift+X", cmd::kEditCrop},
     {"Ctrl+G", cmd::kViewGrid},
+    {"Ctrl+9", cmd::kViewZoomFit},
     {"Ctrl+Shift+R", cmd::kImageRotateClockwise},
     {"Ctrl+Shift+L", cmd::kImageRotateCounterClockwise},
     {"Ctrl+Shift+U", cmd::kImageRotate180},
@@ -255,6 +257,7 @@ inline constexpr PromptDef kPrompts[] = {
     {cmd::kImageScrollDown, "Move every pixel one down, the bottom row to the top\nScroll down"},
     {cmd::kViewZoomIn, "Show the canvas larger\nZoom in"},
     {cmd::kViewGrid, "Show or hide the canvas's grid lines\nGrid"},
+    {cmd::kViewZoomFit, "Show the whole picture as large as the canvas pane allows\nZoom to fit"},
     {cmd::kViewZoomOut, "Show the canvas smaller\nZoom out"},
     {cmd::kViewActualSize, "Show the canvas at its normal size\nActual size"},
 };

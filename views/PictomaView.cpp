@@ -158,6 +158,17 @@ void CPictomaView::SetGridShown(bool shown) {
     update();
 }
 
+void CPictomaView::ZoomToFit(QSize available) {
+    int best = geometry::kCanvasCellSizes[0];
+    for (int cell : geometry::kCanvasCellSizes) {
+        const geometry::CanvasScale scale{cell};
+        if (scale.Extent(m_nWidth) <= available.width() &&
+            scale.Extent(m_nHeight) <= available.height())
+            best = cell;
+    }
+    SetCellSize(best);
+}
+
 void CPictomaView::ZoomIn() {
     for (int cell : geometry::kCanvasCellSizes)
         if (cell > m_nCellSize) return SetCellSize(cell);

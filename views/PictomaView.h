@@ -59,6 +59,9 @@ public:
     bool GridShown() const { return m_gridShown; }
     void SetGridShown(bool shown);
     void SetCellSize(int cell);
+    // The largest zoom at which the whole picture fits in `available` view units (the smallest
+    // zoom when none does).
+    void ZoomToFit(QSize available);
     void ZoomIn();
     void ZoomOut();
     // Called with the new cell size after every zoom change (the frame stores it).

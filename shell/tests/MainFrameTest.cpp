@@ -111,6 +111,7 @@ TEST_F(MainFrameTest, MenuBarHasTheTextsAndIds) {
           {32794, "Zoom &In\tCtrl++"},
           {32795, "Zoom &Out\tCtrl+-"},
           {32796, "&Actual Size\tCtrl+0"},
+          {32810, "Zoom to &Fit\tCtrl+9"},
           {32809, "&Grid\tCtrl+G"}}},
         {"Tool(&T)",
          {{32776, "&Pen"},
@@ -144,43 +145,19 @@ TEST_F(MainFrameTest, AcceleratorsAreExactlyTheTable) {
         for (const QKeySequence& key : a->shortcuts())
             bound.emplace_back(key.toString(QKeySequence::PortableText), a->data().toInt());
     std::vector<std::pair<QString, int>> expected = {
-        {"Ctrl+N", 57600},
-        {"Ctrl+O", 57601},
-        {"Ctrl+S", 57603},
-        {"Ctrl+P", 57607},
-        {"Ctrl+Z", 57643},
-        {"Ctrl+X", 57635},
-        {"Ctrl+C", 57634},
-        {"Ctrl+V", 57637},
-        {"Alt+Backspace", 57643},
-        {"Shift+Del", 57635},
-        {"Ctrl+Ins", 57634},
-        {"Shift+Ins", 57637},
-        {"F6", 57680},
-        {"Shift+F6", 57681},
-        {"Shift+F1", 57669},
-        {"F1", 57670},
-        {"Ctrl+I", 32797},
-        {"Ctrl+Y", 57644},
-        {"Ctrl+Shift+Z", 57644},
-        {"Ctrl++", 32794},
-        {"Ctrl+=", 32794},
-        {"Ctrl+-", 32795},
-        {"Ctrl+0", 32796},
-        {"Ctrl+R", 32772},
-        {"Ctrl+E", 32775},
-        {"Ctrl+T", 32781},
-        {"Ctrl+Shift+X", 32773},
-        {"Ctrl+G", 32809},
-        {"Ctrl+Shift+R", 32800},
-        {"Ctrl+Shift+L", 32801},
-        {"Ctrl+Shift+U", 32802},
-        {"Ctrl+Shift+H", 32803},
-        {"Ctrl+Shift+V", 32804},
-        {"Alt+Shift+Left", 32805},
-        {"Alt+Shift+Right", 32806},
-        {"Alt+Shift+Up", 32807},
-        {"Alt+Shift+Down", 32808},
+        {"Ctrl+N", 57600},       {"Ctrl+O", 57601},         {"Ctrl+S", 57603},
+        {"Ctrl+P", 57607},       {"Ctrl+Z", 57643},         {"Ctrl+X", 57635},
+        {"Ctrl+C", 57634},       {"Ctrl+V", 57637},         {"Alt+Backspace", 57643},
+        {"Shift+Del", 57635},    {"Ctrl+Ins", 57634},       {"Shift+Ins", 57637},
+        {"F6", 57680},           {"Shift+F6", 57681},       {"Shift+F1", 57669},
+        {"F1", 57670},           {"Ctrl+I", 32797},         {"Ctrl+Y", 57644},
+        {"Ctrl+Shift+Z", 57644}, {"Ctrl++", 32794},         {"Ctrl+=", 32794},
+        {"Ctrl+-", 32795},       {"Ctrl+0", 32796},         {"Ctrl+R", 32772},
+        {"Ctrl+E", 32775},       {"Ctrl+T", 32781},         {"Ctrl+Shift+X", 32773},
+        {"Ctrl+G", 32809},       {"Ctrl+9", 32810},         {"Ctrl+Shift+R", 32800},
+        {"Ctrl+Shift+L", 32801}, {"Ctrl+Shift+U", 32802},   {"Ctrl+Shift+H", 32803},
+        {"Ctrl+Shift+V", 32804}, {"Alt+Shift+Left", 32805}, {"Alt+Shift+Right", 32806},
+        {"Alt+Shift+Up", 32807}, {"Alt+Shift+Down", 32808},
     };
     std::sort(bound.begin(), bound.end());
     std::sort(expected.begin(), expected.end());
@@ -231,6 +208,23 @@ TEST_F(MainFrameTest, MenuShortcutLabelsTellTheTruth) {
         EXPECT_EQ(catcher.Caught(), QStringList{dialog});
     }
     EXPECT_EQ(doc.GetPicture().bytes, before);
+}
+
+// Ctrl+9 picks the largest zoom at which the whole picture shows in the canvas pane.
+TEST_F(MainFrameTest, ZoomToFitShowsTheWholePictureAsLargeAsItCan) {
+    const QString path = WriteBmp(QStringLiteral("z.bmp"), 32, 16);
+    CMainFrame& frame = Start({QStringLiteral("pictoma"), path});
+    CPictomaView* canvas = frame.Canvas();
+    for (const int side : {120, 300, 900}) {
+        canvas->parentWidget()->resize(side, side);
+        Press(Qt::Key_9, Qt::ControlModifier);
+        const int cell = canvas->CellSize();
+        const auto fits = [&](int c) { return geometry::CanvasScale{c}.Extent(32) <= side; };
+        SCOPED_TRACE(side);
+        EXPECT_TRUE(fits(cell) || cell == geometry::kCanvasCellSizes[0]);
+        for (int larger : geometry::kCanvasCellSizes)
+            if (larger > cell) EXPECT_FALSE(fits(larger)) << larger;
+    }
 }
 
 // Ctrl+G hides the canvas's grid and shows it again; the choice is remembered for the next start.
