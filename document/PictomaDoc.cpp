@@ -140,18 +140,23 @@ int CPictomaDoc::GetThreshold() const {
     return m_image.GetThreshold();
 }
 
-void CPictomaDoc::Change(Edit edit, Picture after, std::optional<Rect> area) {
+void CPictomaDoc::Change(Edit edit, const std::function<void(Picture&)>& apply,
+                         std::optional<Rect> area) {
     DocPicture& current = Current();
     if (!edit.continuesStep) {
         m_history.Record(edit.kind, CurrentState());
         current.fromSource = TakesFromSource(edit.kind);
     }
-    current.pixels = std::move(after);
+    apply(current.pixels);
     current.edited = !TakesFromSource(edit.kind);
     if (area)
         UpdateArea(m_current, *area);
     else
         UpdateAllViews();
+}
+
+void CPictomaDoc::Change(Edit edit, Picture after) {
+    Change(edit, [&after](Picture& picture) { picture = std::move(after); });
 }
 
 void CPictomaDoc::InvalidatePixel(int x, int y) {
@@ -446,19 +451,30 @@ void CPictomaDoc::EndStroke() {
 }
 
 bool CPictomaDoc::DrawPixels(Edit edit, const std::vector<PixelPoint>& pixels, bool black) {
-    Picture after = GetPicture();
+    // The pixels are written in place: a stroke's every move must not copy the whole picture.
+    const Picture& picture = GetPicture();
+    const auto inside = [&picture](PixelPoint p) {
+        return p.x >= 0 && p.y >= 0 && p.x < picture.width && p.y < picture.height;
+    };
     std::optional<Rect> area;
     for (const PixelPoint p : pixels) {
-        if (p.x < 0 || p.y < 0 || p.x >= after.width || p.y >= after.height) continue;
-        std::uint8_t& byte = after.bytes[mono::IndexOf(p.x, p.y, after.width)];
-        byte = pictoma::SetBit(byte, mono::BitOf(p.x), black);
+        if (!inside(p)) continue;
         const Rect pixel{p.x, p.y, p.x + 1, p.y + 1};
         area = area ? Rect{std::min(area->left, pixel.left), std::min(area->top, pixel.top),
                            std::max(area->right, pixel.right), std::max(area->bottom, pixel.bottom)}
                     : pixel;
     }
     if (!area) return false;
-    Change(edit, std::move(after), area);
+    Change(
+        edit,
+        [&](Picture& target) {
+            for (const PixelPoint p : pixels) {
+                if (!inside(p)) continue;
+                std::uint8_t& byte = target.bytes[mono::IndexOf(p.x, p.y, target.width)];
+                byte = pictoma::SetBit(byte, mono::BitOf(p.x), black);
+            }
+        },
+        area);
     return true;
 }
 

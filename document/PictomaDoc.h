@@ -4,6 +4,7 @@
 // (Save, Export, Reset, the threshold commands, Pen and Rubber) with their enable/check rules.
 // Qt-free: dialogs and message boxes go through DocumentHost, the views through ViewBase.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -198,9 +199,12 @@ private:
     DocPicture& Current() { return m_pictures[m_current]; }
     const DocPicture& Current() const { return m_pictures[m_current]; }
     // The one way the current picture changes: records `edit` for Undo (with its state before),
-    // gives the picture `after`, sets whether it holds edits or is what its source gives, and
-    // repaints `area` (the whole picture when none) in every view.
-    void Change(Edit edit, Picture after, std::optional<Rect> area = std::nullopt);
+    // lets `apply` change the picture in place, sets whether it holds edits or is what its source
+    // gives, and repaints `area` (the whole picture when none) in every view.
+    void Change(Edit edit, const std::function<void(Picture&)>& apply,
+                std::optional<Rect> area = std::nullopt);
+    // The same when the change gives a whole new picture.
+    void Change(Edit edit, Picture after);
     // Writes the given pixels as one step (or its continuation); false (no step) when none lies
     // on the picture.
     bool DrawPixels(Edit edit, const std::vector<PixelPoint>& pixels, bool black);
