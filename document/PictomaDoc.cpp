@@ -30,6 +30,17 @@ CPictomaDoc::CPictomaDoc(DocumentHost& host) : DocumentBase(&host), m_host(host)
                   [this](CommandUi& ui) { ui.checked = m_tool == DrawTool::Rectangle; });
     AddCommand(cmd::kToolFill, &CPictomaDoc::OnToolFill);
     AddUpdateRule(cmd::kToolFill, [this](CommandUi& ui) { ui.checked = m_tool == DrawTool::Fill; });
+    AddCommand(cmd::kToolSelect, &CPictomaDoc::OnToolSelect);
+    AddUpdateRule(cmd::kToolSelect,
+                  [this](CommandUi& ui) { ui.checked = m_tool == DrawTool::Select; });
+    AddCommand(cmd::kToolText, &CPictomaDoc::OnToolText);
+    AddUpdateRule(cmd::kToolText, [this](CommandUi& ui) { ui.checked = m_tool == DrawTool::Text; });
+    AddCommand(cmd::kEditSelectAll, &CPictomaDoc::OnEditSelectAll);
+    AddCommand(cmd::kEditDeselect, &CPictomaDoc::OnEditDeselect);
+    AddCommand(cmd::kEditCut, &CPictomaDoc::OnEditCut);
+    AddCommand(cmd::kEditClear, &CPictomaDoc::OnEditDelete);
+    for (const CommandId id : {cmd::kEditDeselect, cmd::kEditCut, cmd::kEditClear})
+        AddUpdateRule(id, [this](CommandUi& ui) { ui.enabled = m_selection.has_value(); });
     AddCommand(cmd::kEditUndo, &CPictomaDoc::OnEditUndo);
     AddUpdateRule(cmd::kEditUndo, &CPictomaDoc::OnUpdateEditUndo);
     AddCommand(cmd::kEditRedo, &CPictomaDoc::OnEditRedo);
@@ -53,6 +64,7 @@ bool CPictomaDoc::OnNewDocument() {
     if (!DocumentBase::OnNewDocument()) return false;
     // New keeps the edited flag and the working picture until a size is chosen; the picture's
     // source is blank from now on, whatever the answer.
+    DropSelection();
     DocPicture& current = Current();
     current.origin = BlankSource{{current.pixels.width, current.pixels.height}};
     current.fromSource = true;  // a blank picture holds no work
@@ -74,12 +86,14 @@ bool CPictomaDoc::OnNewDocument() {
 void CPictomaDoc::AskBlankPicture(std::optional<EditKind> step) {
     const std::optional<Size> size = m_host.AskSize({kNewPictureSide, kNewPictureSide});
     if (!size || size->width <= 0 || size->height <= 0) return;
+    LandFloating();
     Current().origin = BlankSource{*size};
     if (step) {
         Change({*step}, Picture(size->width, size->height));
         return;
     }
     // New itself: a fresh picture, no step.
+    DropSelection();
     Current().pixels = Picture(size->width, size->height);
     UpdateAllViews();
 }
@@ -100,6 +114,7 @@ bool CPictomaDoc::OnOpenDocument(const std::string& path) {
     m_history.Clear();
     m_lastSavePath.clear();
     m_lastSaveFilter = 1;
+    DropSelection();
     Current() = DocPicture{m_image.GetPicture(), BitmapSource{path, m_image.GetThreshold()}};
     WarnAndFocusPreview();
     return true;
@@ -174,11 +189,14 @@ bool CPictomaDoc::SetPixel(int x, int y, bool black) {
 
 bool CPictomaDoc::ReplacePicture(Picture picture, EditKind step) {
     if (!picture.Consistent()) return false;
+    // A new picture (Crop, Resize): the selection of the old one means nothing on it.
+    Select(std::nullopt);
     Change({step}, std::move(picture));
     return true;
 }
 
 void CPictomaDoc::OnEditReset() {
+    Select(std::nullopt);
     const PictureOrigin& origin = Origin();
     if (const auto* imported = std::get_if<ImportedSource>(&origin)) {
         // Back to the last conversion.
@@ -198,6 +216,8 @@ void CPictomaDoc::OnEditReset() {
 }
 
 bool CPictomaDoc::AskToDropEdits() {
+    // The threshold commands take a new picture from the source: what floats lands first.
+    Select(std::nullopt);
     return !IsEdited() || m_host.Message(kMsgChangesWillBeLost, MsgIcon::Question,
                                          MsgButtons::YesNo) == MsgAnswer::Yes;
 }
@@ -290,6 +310,11 @@ void CPictomaDoc::OnThresholdSet() {
 }
 
 void CPictomaDoc::SetTool(DrawTool tool) {
+    // Another tool lands what floats; only the select tool keeps the selection.
+    if (tool != DrawTool::Select)
+        Select(std::nullopt);
+    else
+        LandFloating();
     m_tool = tool;
     // m_bPen tells pen from rubber; the other tools keep the last of the two.
     if (tool == DrawTool::Pen || tool == DrawTool::Rubber) m_bPen = tool == DrawTool::Pen;
@@ -305,6 +330,12 @@ void CPictomaDoc::OnToolLine() {
 }
 void CPictomaDoc::OnToolRectangle() {
     SetTool(DrawTool::Rectangle);
+}
+void CPictomaDoc::OnToolSelect() {
+    SetTool(DrawTool::Select);
+}
+void CPictomaDoc::OnToolText() {
+    SetTool(DrawTool::Text);
 }
 void CPictomaDoc::OnToolFill() {
     SetTool(DrawTool::Fill);
@@ -332,11 +363,13 @@ void CPictomaDoc::OnUpdateToolRubber(CommandUi& ui) {
     ui.checked = m_tool == DrawTool::Rubber;
 }
 void CPictomaDoc::OnUpdateEditUndo(CommandUi& ui) {
-    ui.enabled = m_history.CanUndo();
-    if (ui.enabled) ui.text = m_host.EditCommandText(m_history.UndoKind(), false);
+    ui.enabled = m_floating || m_history.CanUndo();
+    if (ui.enabled)
+        ui.text =
+            m_host.EditCommandText(m_floating ? m_floating->kind : m_history.UndoKind(), false);
 }
 void CPictomaDoc::OnUpdateEditRedo(CommandUi& ui) {
-    ui.enabled = m_history.CanRedo();
+    ui.enabled = !m_floating && m_history.CanRedo();
     if (ui.enabled) ui.text = m_host.EditCommandText(m_history.RedoKind(), true);
 }
 
@@ -345,7 +378,7 @@ DocState CPictomaDoc::CurrentState() const {
 }
 
 bool CPictomaDoc::HasUnsavedChanges() const {
-    return !Current().fromSource && !m_history.AtSaved();
+    return m_floating || (!Current().fromSource && !m_history.AtSaved());
 }
 
 void CPictomaDoc::RestoreState(DocState state) {
@@ -364,18 +397,26 @@ void CPictomaDoc::RestoreState(DocState state) {
     current.pixels = std::move(state.picture);
     current.fromSource = state.fromSource;
     current.edited = !state.fromSource;
+    if (m_selection) {
+        const Rect in = ClipToPicture(*m_selection, {current.pixels.width, current.pixels.height});
+        m_selection = IsEmpty(in) ? std::nullopt : std::optional<Rect>(in);
+    }
     UpdateAllViews();
 }
 
 void CPictomaDoc::OnEditUndo() {
+    // Floating pixels are a step not yet taken: Undo takes them back.
+    if (m_floating) return CancelFloating();
     if (m_history.CanUndo()) RestoreState(m_history.Undo(CurrentState()));
 }
 
 void CPictomaDoc::OnEditRedo() {
+    if (m_floating) return;
     if (m_history.CanRedo()) RestoreState(m_history.Redo(CurrentState()));
 }
 
 void CPictomaDoc::OnEditInvert() {
+    LandFloating();
     if (!GetPicture().Consistent()) return;
     Picture inverted = GetPicture();
     const int bpr = inverted.BytesPerRow();
@@ -391,9 +432,18 @@ void CPictomaDoc::OnEditInvert() {
 }
 
 void CPictomaDoc::OnImageRotate(int quarterTurnsClockwise) {
+    const int turns = ((quarterTurnsClockwise % 4) + 4) % 4;
+    if (m_selection) {
+        // A selection turns on its own, about its centre.
+        if (turns != 0)
+            TransformSelection(EditKind::Rotate, turns == 1   ? RotatedClockwise
+                                                 : turns == 2 ? Rotated180
+                                                              : RotatedCounterClockwise);
+        return;
+    }
     const Picture& picture = GetPicture();
     if (!picture.Consistent()) return;
-    switch (((quarterTurnsClockwise % 4) + 4) % 4) {
+    switch (turns) {
         case 1:
             Change({EditKind::Rotate}, RotatedClockwise(picture));
             break;
@@ -409,6 +459,10 @@ void CPictomaDoc::OnImageRotate(int quarterTurnsClockwise) {
 }
 
 void CPictomaDoc::OnImageFlip(bool leftToRight) {
+    if (m_selection) {
+        TransformSelection(EditKind::Flip, leftToRight ? FlippedHorizontally : FlippedVertically);
+        return;
+    }
     const Picture& picture = GetPicture();
     if (!picture.Consistent()) return;
     Change({EditKind::Flip},
@@ -416,12 +470,20 @@ void CPictomaDoc::OnImageFlip(bool leftToRight) {
 }
 
 void CPictomaDoc::OnImageScroll(int dx, int dy) {
+    LandFloating();
     const Picture& picture = GetPicture();
     if (!picture.Consistent()) return;
     Change({EditKind::Scroll}, Scrolled(picture, dx, dy));
 }
 
 void CPictomaDoc::OnEditCopy() {
+    if (m_selection) {
+        // The selected (or floating) pixels alone; the picture itself is not saved by it.
+        const Picture part =
+            m_floating ? m_floating->pixels : CopyPixels(GetPicture(), *m_selection);
+        if (part.Consistent()) m_host.CopyToClipboard(part, MakeSaveTextC(part));
+        return;
+    }
     const Picture& picture = GetPicture();
     if (!picture.Consistent()) return;
     m_host.CopyToClipboard(picture, TooLarge() ? std::string() : MakeSaveTextC(picture));
@@ -429,6 +491,7 @@ void CPictomaDoc::OnEditCopy() {
 }
 
 void CPictomaDoc::BeginStroke(bool black) {
+    LandFloating();
     m_bStroking = true;
     m_bStrokeBlack = black;
     m_bStrokeRecorded = false;
@@ -479,14 +542,17 @@ bool CPictomaDoc::DrawPixels(Edit edit, const std::vector<PixelPoint>& pixels, b
 }
 
 void CPictomaDoc::DrawLine(PixelPoint a, PixelPoint b, bool black) {
+    LandFloating();
     DrawPixels({EditKind::Line}, LinePixels(a, b), black);
 }
 
 void CPictomaDoc::DrawRectangle(PixelPoint a, PixelPoint b, bool black) {
+    LandFloating();
     DrawPixels({EditKind::Rectangle}, RectanglePixels(a, b), black);
 }
 
 void CPictomaDoc::FillAt(PixelPoint seed, bool black) {
+    LandFloating();
     DrawPixels({EditKind::Fill}, FillPixels(GetPicture(), seed), black);
 }
 
@@ -509,6 +575,7 @@ bool CPictomaDoc::RefuseTooLarge() {
 }
 
 void CPictomaDoc::OnFileExport() {
+    LandFloating();
     if (RefuseTooLarge()) return;
     // A picture read from source text goes back where its text put it; any other starts centred.
     const Picture& picture = GetPicture();
@@ -523,6 +590,7 @@ void CPictomaDoc::OnFileSave() {
 }
 
 bool CPictomaDoc::DoFileSave() {
+    LandFloating();
     const std::vector<const OutputFormInfo*> forms = SaveForms();
     SaveDialogSettings settings;
     settings.defaultExtension = std::string(forms.front()->extension);
@@ -566,6 +634,7 @@ bool CPictomaDoc::SaveAsBasic(const std::string& path) {
 }
 
 bool CPictomaDoc::SaveAs(OutputForm form, const std::string& path) {
+    LandFloating();
     const Picture& picture = GetPicture();
     return WriteText(path,
                      InfoOf(form).text(picture, CentredPosition(picture.width, picture.height)));

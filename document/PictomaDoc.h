@@ -16,6 +16,7 @@
 #include "Drawing.h"
 #include "ImportSession.h"
 #include "OutputForms.h"
+#include "Selection.h"
 #include "SourceRows.h"
 #include "UndoHistory.h"
 
@@ -62,7 +63,7 @@ struct DocPicture {
 };
 
 // The drawing tools of the canvas.
-enum class DrawTool { Pen, Rubber, Line, Rectangle, Fill };
+enum class DrawTool { Pen, Rubber, Line, Rectangle, Fill, Select, Text };
 
 class CPictomaDoc : public DocumentBase {
 public:
@@ -163,6 +164,8 @@ public:
     void OnToolLine();
     void OnToolRectangle();
     void OnToolFill();
+    void OnToolSelect();
+    void OnToolText();
     void OnEditUndo();
     void OnEditRedo();
     void OnEditInvert();
@@ -171,6 +174,36 @@ public:
     void OnImageRotate(int quarterTurnsClockwise);
     void OnImageFlip(bool leftToRight);
     void OnImageScroll(int dx, int dy);
+
+    // The canvas selection: a rectangle of the current picture, in picture pixels, and the
+    // pixels floating above the picture (moved, turned, pasted or typed) until they land in it
+    // as one undo step. A picture change of any other kind lands them first.
+    const std::optional<Rect>& Selection() const { return m_selection; }
+    const std::optional<FloatingPixels>& Floating() const { return m_floating; }
+    // The picture as the views show it: the floating pixels over it, the place they were lifted
+    // from white. The working picture itself while nothing floats.
+    const Picture& ShownPicture() const { return m_floating ? m_shown : GetPicture(); }
+    // Selects `rect` (limited to the picture; an empty one selects nothing) after landing what
+    // floats.
+    void Select(std::optional<Rect> rect);
+    // Moves the selection's pixels by (dx, dy), lifting them out of the picture first; what is
+    // left behind is white once they land.
+    void MoveSelection(int dx, int dy);
+    // Writes the floating pixels into the picture as one undo step (of the kind that started
+    // them); the selection stays around them, limited to the picture.
+    void LandFloating();
+    // Drops the floating pixels without a step: the picture is as it was before they floated.
+    void CancelFloating();
+    // New pixels floating at `at` (a paste, typed text); `mask`, when given, says which of them
+    // land. Selects them; kind is the undo step they land as.
+    void FloatPixels(Picture pixels, std::optional<Picture> mask, PixelPoint at, EditKind kind);
+    // Changes the floating pixels in place (the text tool's live preview): same rules as above.
+    void ReplaceFloating(Picture pixels, std::optional<Picture> mask, PixelPoint at);
+    void OnEditSelectAll();
+    void OnEditDeselect();
+    // Cut copies the selection as Copy does, then clears it; Delete clears it to white.
+    void OnEditCut();
+    void OnEditDelete();
     // Save with its dialog; true when the file was written.
     bool DoFileSave();
     // Writes the picture as C or BASIC text to `path`; false, after a message naming the file,
@@ -226,6 +259,18 @@ private:
     bool RefuseTooLarge();
     bool WriteText(const std::string& path, const std::string& text);
 
+    // The selection's helpers: the pixels lifted out of the picture when none float yet, the
+    // composite the views show, and the views told about `area` (grown by one pixel for the
+    // outline).
+    void LiftSelection(EditKind kind);
+    void RefreshShown();
+    void UpdateSelectionArea(Rect area);
+    Rect SelectionBounds() const;
+    // Turns or mirrors the floating pixels (lifting the selection first).
+    void TransformSelection(EditKind kind, Picture (*transform)(const Picture&));
+    // Drops the selection and what floats, without a step (a new picture, Undo).
+    void DropSelection();
+
     DocumentHost& m_host;
     // The bitmap reader: reads the bitmap file of the current picture at its threshold.
     CBmpImage m_image;
@@ -243,6 +288,9 @@ private:
     bool m_bStrokeBlack = true;
     bool m_bStrokeRecorded = false;
     std::optional<PixelPoint> m_strokeLast;
+    std::optional<Rect> m_selection;
+    std::optional<FloatingPixels> m_floating;
+    Picture m_shown;  // ShownPicture() while pixels float
 };
 
 }  // namespace pictoma

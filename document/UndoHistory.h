@@ -23,6 +23,11 @@ enum class EditKind {
     Rotate,  // a quarter or half turn
     Flip,    // mirrored left to right or top to bottom
     Scroll,  // moved by whole pixels, wrapping round
+    Move,    // the selection's pixels moved (or turned, mirrored) and landed
+    Cut,     // the selection copied and cleared
+    Delete,  // the selection cleared to white
+    Paste,   // a clipboard picture landed on the picture
+    Text,    // typed text landed on the picture
     Crop,
     Resize,
     Threshold,  // the picture converted again from its source at another threshold

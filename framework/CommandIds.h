@@ -25,6 +25,9 @@ constexpr CommandId kAppExit = 57665;
 constexpr CommandId kEditCopy = 57634;
 constexpr CommandId kEditCut = 57635;
 constexpr CommandId kEditPaste = 57637;
+constexpr CommandId kEditClear = 57632;  // Delete: the selection cleared to white
+constexpr CommandId kEditSelectAll = 57642;
+constexpr CommandId kEditDeselect = 32811;
 constexpr CommandId kEditUndo = 57643;
 constexpr CommandId kEditRedo = 57644;
 constexpr CommandId kEditInvert = 32790;
@@ -52,6 +55,8 @@ constexpr CommandId kToolRubber = 32778;
 constexpr CommandId kToolLine = 32791;
 constexpr CommandId kToolRectangle = 32792;
 constexpr CommandId kToolFill = 32793;
+constexpr CommandId kToolSelect = 32812;
+constexpr CommandId kToolText = 32813;
 
 // View and window
 constexpr CommandId kViewToolbar = 59392;

@@ -96,6 +96,21 @@ std::string DocumentHostQt::EditCommandText(EditKind kind, bool redo) const {
         case EditKind::Scroll:
             name = QT_TRANSLATE_NOOP("Edit", "Scroll");
             break;
+        case EditKind::Move:
+            name = QT_TRANSLATE_NOOP("Edit", "Move");
+            break;
+        case EditKind::Cut:
+            name = QT_TRANSLATE_NOOP("Edit", "Cut");
+            break;
+        case EditKind::Delete:
+            name = QT_TRANSLATE_NOOP("Edit", "Delete");
+            break;
+        case EditKind::Paste:
+            name = QT_TRANSLATE_NOOP("Edit", "Paste");
+            break;
+        case EditKind::Text:
+            name = QT_TRANSLATE_NOOP("Edit", "Text");
+            break;
         case EditKind::Crop:
             name = QT_TRANSLATE_NOOP("Edit", "Crop");
             break;

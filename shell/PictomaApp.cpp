@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSettings>
@@ -28,6 +29,7 @@
 #include "InputFile.h"
 #include "MainFrame.h"
 #include "OutputForms.h"
+#include "PictomaView.h"
 #include "Profile.h"
 #include "QtText.h"
 #include "ShellResources.h"
@@ -263,6 +265,7 @@ bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source, 
     auto session = std::make_shared<ImportSession>(source);
     if (!options) options = m_askImport(session, m_frame.get());
     if (!options) return false;
+    m_lastImportOptions = *options;
     const std::vector<std::string> notices = source->Notices();
     m_doc.OpenImported(std::move(session), *options, name.toStdString());
     m_frame->OnUpdateFrameTitle();
@@ -333,10 +336,54 @@ void CPictomaApp::OnFileImport() {
     if (path && !path->isEmpty()) ImportFile(*path);
 }
 
+namespace {
+
+// Whether every pixel of `image` is opaque pure black or pure white: a one-bit picture, pasted
+// exactly as it is.
+bool IsOneBit(const QImage& image) {
+    if (image.isNull()) return false;
+    const QImage rgba = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgba.constScanLine(y));
+        for (int x = 0; x < rgba.width(); ++x) {
+            const QRgb p = row[x];
+            if (qAlpha(p) != 255) return false;
+            if (p != qRgb(0, 0, 0) && p != qRgb(255, 255, 255)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CPictomaApp::OnEditPaste() {
-    const std::shared_ptr<const PictureSource> source =
-        ClipboardPicture(QGuiApplication::clipboard()->mimeData());
-    if (!source || !m_doc.SaveModified()) return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const std::shared_ptr<const PictureSource> source = ClipboardPicture(data);
+    if (!source) return;
+    // Onto the canvas when it is the active pane and the clipboard's picture fits the picture:
+    // floating pixels at the top left of what the canvas shows, converted with the last import's
+    // options at their own size. Otherwise the Import dialog, for a new picture.
+    CPictomaView* canvas = m_frame->Canvas();
+    const Picture& picture = m_doc.GetPicture();
+    const Size size = source->OriginalSize();
+    if (canvas && m_router.GetActiveView() == static_cast<ViewBase*>(canvas) && !m_doc.TooLarge() &&
+        size.width <= picture.width && size.height <= picture.height) {
+        ImportOptions options = m_lastImportOptions;
+        options.size = SizeMode::Original;
+        if (IsOneBit(data->imageData().value<QImage>())) {
+            options.threshold = DEFAULT_THRESHOLD;
+            options.dither = Dither::None;
+            options.invert = false;
+        }
+        Picture pasted = ImportSession(source).Convert(options);
+        if (!pasted.Consistent()) return;
+        m_doc.OnToolSelect();  // so that the pasted pixels can be dragged into place
+        m_doc.FloatPixels(std::move(pasted), std::nullopt, canvas->VisibleTopLeft(),
+                          EditKind::Paste);
+        canvas->SetFocus();
+        return;
+    }
+    if (!m_doc.SaveModified()) return;
     ImportSourceInto(source, QString());
 }
 

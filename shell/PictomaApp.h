@@ -99,6 +99,8 @@ private:
     ImportAsker m_askImport;
     // Last: the frame and its views go before the document they show.
     std::unique_ptr<CMainFrame> m_frame;
+    // The options of the last import of this run: a paste onto the canvas converts with them.
+    ImportOptions m_lastImportOptions;
 };
 
 }  // namespace pictoma

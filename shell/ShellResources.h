@@ -71,9 +71,14 @@ inline constexpr MenuItemDef kEditMenu[] = {
     {cmd::kEditUndo, "Undo(&U)\tCtrl+Z"},
     {cmd::kEditRedo, "Redo(&O)\tCtrl+Y"},
     {0, nullptr},
+    {cmd::kEditCut, "Cut(&X)\tCtrl+X"},
     {cmd::kEditCopy, "Copy(&Y)\tCtrl+C"},
     {cmd::kEditPaste, "Paste(&P)\tCtrl+V"},
+    {cmd::kEditClear, "De&lete\tDel"},
     {cmd::kEditInvert, "Invert(&I)"},
+    {0, nullptr},
+    {cmd::kEditSelectAll, "Select &All\tCtrl+A"},
+    {cmd::kEditDeselect, "Deselect(&S)\tCtrl+Shift+A"},
     {0, nullptr},
     {cmd::kEditResize, "Resize(&R)\tCtrl+R"},
     {cmd::kEditCrop, "Crop(&C)\tCtrl+Shift+X"},
@@ -115,7 +120,8 @@ inline constexpr MenuItemDef kViewMenu[] = {
 inline constexpr MenuItemDef kToolMenu[] = {
     {cmd::kToolPen, "&Pen"},   {cmd::kToolRubber, "&Rubber"},
     {cmd::kToolLine, "&Line"}, {cmd::kToolRectangle, "Rec&tangle"},
-    {cmd::kToolFill, "&Fill"},
+    {cmd::kToolFill, "&Fill"}, {cmd::kToolSelect, "&Select"},
+    {cmd::kToolText, "Te&xt"},
 };
 
 inline constexpr MenuItemDef kHelpMenu[] = {
@@ -135,8 +141,8 @@ struct AcceleratorDef {
 };
 
 // The whole accelerator table: every key a menu item shows does what the item does. Ctrl+C is the
-// clipboard's Copy, as everywhere on the desktop; Crop has Ctrl+Shift+X. Cut has no handler, so
-// its keys do nothing.
+// clipboard's Copy, as everywhere on the desktop; Crop has Ctrl+Shift+X. Cut and Delete act on the
+// canvas selection and do nothing without one.
 inline constexpr AcceleratorDef kAccelerators[] = {
     {"Ctrl+N", cmd::kFileNew},
     {"Ctrl+O", cmd::kFileOpen},
@@ -176,6 +182,9 @@ inline constexpr AcceleratorDef kAccelerators[] = {
     {"Alt+Shift+Right", cmd::kImageScrollRight},
     {"Alt+Shift+Up", cmd::kImageScrollUp},
     {"Alt+Shift+Down", cmd::kImageScrollDown},
+    {"Del", cmd::kEditClear},
+    {"Ctrl+A", cmd::kEditSelectAll},
+    {"Ctrl+Shift+A", cmd::kEditDeselect},
 };
 
 // The toolbar's buttons from left to right; id 0 is a separator. `icon` names the button's
@@ -204,6 +213,8 @@ inline constexpr ToolbarButtonDef kToolbar[] = {
     {cmd::kToolLine, "line"},
     {cmd::kToolRectangle, "rectangle"},
     {cmd::kToolFill, "fill"},
+    {cmd::kToolSelect, "select"},
+    {cmd::kToolText, "text"},
     {0, nullptr},
     {cmd::kAppAbout, "about"},
 };
@@ -237,8 +248,16 @@ inline constexpr PromptDef kPrompts[] = {
     {cmd::kFileImport, "Import a picture of any format and fit it to the screen\nImport picture"},
     {cmd::kEditUndo, "Undo the last change\nUndo"},
     {cmd::kEditRedo, "Redo the change undone last\nRedo"},
-    {cmd::kEditCopy, "Copy the picture to the clipboard as an image and as C text\nCopy"},
-    {cmd::kEditPaste, "Import the clipboard's picture\nPaste"},
+    {cmd::kEditCopy,
+     "Copy the selection, or the whole picture, to the clipboard as an image and as C text\nCopy"},
+    {cmd::kEditPaste,
+     "Paste the clipboard's picture onto the canvas, or import it when it is larger\nPaste"},
+    {cmd::kEditCut, "Copy the selection to the clipboard and clear it\nCut"},
+    {cmd::kEditClear, "Clear the selection to white\nDelete"},
+    {cmd::kEditSelectAll, "Select the whole picture\nSelect all"},
+    {cmd::kEditDeselect, "Land what floats and select nothing\nDeselect"},
+    {cmd::kToolSelect, "select a rectangle, drag it to move it, arrows nudge it\nselect"},
+    {cmd::kToolText, "type text onto the picture (right button: white)\ntext"},
     {cmd::kEditInvert, "Turn every pixel the other way round\nInvert"},
     {cmd::kToolLine, "draw a straight line (right button: white)\nline"},
     {cmd::kToolRectangle, "draw a rectangle outline (right button: white)\nrectangle"},

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "Crop.h"
+#include "PictomaView.h"
 #include "Resize.h"
 #include "ViewDrawing.h"
 #include "ViewGeometry.h"
@@ -83,7 +84,8 @@ void CBmpPreview::TakeDocument() {
 
 const Picture* CBmpPreview::Pixels() const {
     const CPictomaDoc* doc = Doc();
-    return doc ? &doc->GetPicture() : nullptr;
+    // The picture as shown: pixels floating above it included.
+    return doc ? &doc->ShownPicture() : nullptr;
 }
 
 void CBmpPreview::OnUpdateArea(std::size_t picture, const Rect& area) {
@@ -236,8 +238,10 @@ void CBmpPreview::OnLButtonUp() {
 }
 
 void CBmpPreview::OnUpdateEditCrop(CommandUi& ui) {
+    const CPictomaDoc* doc = Doc();
     ui.enabled =
-        CropOffered(geometry::ToPicturePoint(m_ptSelStart), geometry::ToPicturePoint(m_ptSelEnd));
+        CropOffered(geometry::ToPicturePoint(m_ptSelStart), geometry::ToPicturePoint(m_ptSelEnd)) ||
+        (doc && doc->Selection());
 }
 
 void CBmpPreview::OnUpdateIndicator(CommandUi& ui) {
@@ -250,7 +254,12 @@ void CBmpPreview::OnEditCrop() {
     CPictomaDoc* doc = Doc();
     const PicturePoint a = geometry::ToPicturePoint(m_ptSelStart);
     const PicturePoint b = geometry::ToPicturePoint(m_ptSelEnd);
-    if (!doc || !Pixels() || !CropOffered(a, b)) return;
+    if (!doc || !Pixels()) return;
+    if (!CropOffered(a, b)) {
+        // Without a band of its own, Crop takes the canvas's selection.
+        CropToSelection(*doc);
+        return;
+    }
     doc->MarkEdited();
     Picture picture = *Pixels();
     // A selection left from a larger picture may hold nothing of this one: the picture stays.
@@ -269,7 +278,7 @@ void CBmpPreview::OnEditResize() {
     if (!m_runSizeDialog(m_dlgSize)) return;
     m_nNewWidth = m_dlgSize.m_nWidth;
     m_nNewHeight = m_dlgSize.m_nHeight;
-    doc->ReplacePicture(Resize(doc->GetPicture(), {m_nNewWidth, m_nNewHeight}), EditKind::Resize);
+    doc->ReplacePicture(Resize(doc->ShownPicture(), {m_nNewWidth, m_nNewHeight}), EditKind::Resize);
 }
 
 void CBmpPreview::paintEvent(QPaintEvent* event) {

@@ -33,13 +33,39 @@ std::optional<CropCut> CropCutOf(Size picture, PicturePoint a, PicturePoint b) {
     return cut;
 }
 
-bool Crop(Picture& picture, PicturePoint a, PicturePoint b) {
+std::optional<CropCut> CropCutAround(Size picture, PicturePoint topLeft, PicturePoint bottomRight) {
+    const int bpr = mono::BytesPerRow(std::max(picture.width, 0));
+    const int left = std::max(topLeft.x, 0), top = std::max(topLeft.y, 0);
+    const int right = std::min(bottomRight.x, picture.width);
+    const int bottom = std::min(bottomRight.y, picture.height);
+    if (bpr == 0 || right <= left || bottom <= top) return std::nullopt;
+    return CropCut{mono::ByteColumnOf(left), std::min(mono::ByteColumnOf(right - 1), bpr - 1), top,
+                   bottom - 1};
+}
+
+namespace {
+
+// The rows of `picture` its byte array holds (a short array counts its missing rows as absent).
+int RowsHeld(const Picture& picture) {
     const int bpr = picture.BytesPerRow();
-    if (bpr <= 0) return false;
-    const int rows = int(std::min<std::size_t>(std::size_t(std::max(picture.height, 0)),
-                                               picture.bytes.size() / std::size_t(bpr)));
-    const std::optional<CropCut> cut = CropCutOf({picture.width, rows}, a, b);
-    if (!cut) return false;
+    if (bpr <= 0) return 0;
+    return int(std::min<std::size_t>(std::size_t(std::max(picture.height, 0)),
+                                     picture.bytes.size() / std::size_t(bpr)));
+}
+
+}  // namespace
+
+bool Crop(Picture& picture, PicturePoint a, PicturePoint b) {
+    return CropTo(picture, CropCutOf({picture.width, RowsHeld(picture)}, a, b));
+}
+
+bool CropToPixels(Picture& picture, PicturePoint topLeft, PicturePoint bottomRight) {
+    return CropTo(picture, CropCutAround({picture.width, RowsHeld(picture)}, topLeft, bottomRight));
+}
+
+bool CropTo(Picture& picture, const std::optional<CropCut>& cut) {
+    const int bpr = picture.BytesPerRow();
+    if (bpr <= 0 || !cut) return false;
 
     // In place: each kept row moves to an earlier or the same place, so no second picture is
     // needed (a cut of a 64 MiB picture must not take another 64 MiB).

@@ -51,4 +51,12 @@ std::optional<CropCut> CropCutOf(Size picture, PicturePoint a, PicturePoint b);
 // absent.
 bool Crop(Picture& picture, PicturePoint a, PicturePoint b);
 
+// The cut that keeps the pixels from `topLeft` up to but not including `bottomRight` (a canvas
+// selection), widened to whole byte columns; limited to the picture; nullopt when nothing is left.
+std::optional<CropCut> CropCutAround(Size picture, PicturePoint topLeft, PicturePoint bottomRight);
+// Cuts `picture` to CropCutAround(its size, ...), as Crop does; false when the cut is empty.
+bool CropToPixels(Picture& picture, PicturePoint topLeft, PicturePoint bottomRight);
+// Cuts `picture` to `cut` (rows and byte columns within it); false, unchanged, without a cut.
+bool CropTo(Picture& picture, const std::optional<CropCut>& cut);
+
 }  // namespace pictoma

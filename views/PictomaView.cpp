@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QWheelEvent>
 
+#include "Crop.h"
 #include "MessageBoxQt.h"
 #include "ToolCursors.h"
 #include "ViewDrawing.h"
@@ -51,6 +52,14 @@ CPictomaView::CPictomaView(CPictomaDoc& doc, QWidget* parent)
     AddCommand(cmd::kFilePrint, &CPictomaView::OnFilePrint);
     AddCommand(cmd::kFilePrintDirect, &CPictomaView::OnFilePrintDirect);
     AddCommand(cmd::kFilePrintPreview, &CPictomaView::OnFilePrintPreview);
+    // Crop from the canvas takes its selection.
+    AddCommand(cmd::kEditCrop, [this] {
+        if (CPictomaDoc* d = Doc()) CropToSelection(*d);
+    });
+    AddUpdateRule(cmd::kEditCrop, [this](CommandUi& ui) {
+        const CPictomaDoc* d = Doc();
+        ui.enabled = d && d->Selection();
+    });
     doc.AddView(*this);
 }
 
@@ -75,8 +84,10 @@ void CPictomaView::TakeDocument() {
     m_nWidth = doc ? doc->GetPicture().width : 0;
     m_nHeight = doc ? doc->GetPicture().height : 0;
     // A mouse grab stays until the button comes up, but it no longer draws.
-    if (m_bDrawing && doc) doc->EndStroke();
+    if (m_bDrawing && doc && (doc->Tool() == DrawTool::Pen || doc->Tool() == DrawTool::Rubber))
+        doc->EndStroke();
     m_bDrawing = false;
+    m_drag = Drag::None;
     UpdateExtent();
 }
 
@@ -95,9 +106,33 @@ Rect CPictomaView::PixelArea(int x, int y) const {
     return geometry::CanvasScale{m_nCellSize}.Square(x, y);
 }
 
+bool CPictomaView::InsideSelection(const CPictomaDoc& doc) const {
+    const Rect s = doc.Floating() ? doc.Floating()->Bounds() : doc.Selection().value_or(Rect{});
+    return m_nCurX >= s.left && m_nCurX < s.right && m_nCurY >= s.top && m_nCurY < s.bottom;
+}
+
+PixelPoint CPictomaView::VisibleTopLeft() const {
+    const QRect visible = visibleRegion().boundingRect();
+    const geometry::CanvasScale scale{m_nCellSize};
+    if (visible.isEmpty()) return {0, 0};
+    return {
+        std::clamp(scale.PixelAt(visible.left() + m_nCellSize - 1), 0, std::max(m_nWidth - 1, 0)),
+        std::clamp(scale.PixelAt(visible.top() + m_nCellSize - 1), 0, std::max(m_nHeight - 1, 0))};
+}
+
+bool CropToSelection(CPictomaDoc& doc) {
+    if (!doc.Selection()) return false;
+    const Rect s = *doc.Selection();
+    Picture picture = doc.ShownPicture();
+    doc.MarkEdited();
+    if (!CropToPixels(picture, {s.left, s.top}, {s.right, s.bottom})) return false;
+    return doc.ReplacePicture(std::move(picture), EditKind::Crop);
+}
+
 const Picture* CPictomaView::Pixels() const {
     const CPictomaDoc* doc = Doc();
-    return doc ? &doc->GetPicture() : nullptr;
+    // The picture as shown: pixels floating above it included.
+    return doc ? &doc->ShownPicture() : nullptr;
 }
 
 void CPictomaView::keyPressEvent(QKeyEvent* event) {
@@ -108,7 +143,41 @@ void CPictomaView::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
+    if (m_typing && TypeKey(*event)) {
+        event->accept();
+        return;
+    }
+    const int step = event->modifiers() & Qt::ShiftModifier ? 8 : 1;
     switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // Arrows nudge the selection (Shift: by 8); without one the scroll area scrolls.
+            if (!doc->Selection()) {
+                QWidget::keyPressEvent(event);
+                return;
+            }
+            doc->MoveSelection(event->key() == Qt::Key_Left    ? -step
+                               : event->key() == Qt::Key_Right ? step
+                                                               : 0,
+                               event->key() == Qt::Key_Up     ? -step
+                               : event->key() == Qt::Key_Down ? step
+                                                              : 0);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            doc->LandFloating();
+            break;
+        case Qt::Key_Escape:
+            doc->OnEditDeselect();
+            break;
+        case Qt::Key_S:
+            doc->OnToolSelect();
+            break;
+        case Qt::Key_T:
+            doc->OnToolText();
+            break;
         case Qt::Key_P:
             doc->OnToolPen();
             break;
@@ -226,8 +295,26 @@ void CPictomaView::DrawOn(QPainter& dc, int cell) const {
         }
     }
 
-    // The line or rectangle being dragged, in grey (or light grey where it would draw white).
+    // The selection's outline on the grid lines around it, dashed black on white so that it shows
+    // on both colours, at every zoom; floating pixels that reach past the picture show their whole
+    // outline but only the pixels on the picture.
     const CPictomaDoc* doc = Doc();
+    if (doc && doc->Selection()) {
+        const Rect s = doc->Floating() ? doc->Floating()->Bounds() : *doc->Selection();
+        const QRect outline(QPoint(scale.GridLine(s.left), scale.GridLine(s.top)),
+                            QPoint(scale.GridLine(s.right), scale.GridLine(s.bottom)));
+        dc.save();
+        dc.setBrush(Qt::NoBrush);
+        dc.setPen(QPen(Qt::white, 0));
+        dc.drawRect(outline);
+        QPen dashes(Qt::black, 0);
+        dashes.setDashPattern({3, 3});
+        dc.setPen(dashes);
+        dc.drawRect(outline);
+        dc.restore();
+    }
+
+    // The line or rectangle being dragged, in grey (or light grey where it would draw white).
     if (!m_bDrawing || !doc ||
         (doc->Tool() != DrawTool::Line && doc->Tool() != DrawTool::Rectangle))
         return;
@@ -273,7 +360,44 @@ void CPictomaView::ButtonDown(QPoint point, bool black) {
         case DrawTool::Fill:
             doc->FillAt(at, black);
             break;
+        case DrawTool::Select:
+            if (black) StartSelectDrag(*doc, at);
+            break;
+        case DrawTool::Text:
+            StartTyping(*doc, at, black);
+            break;
     }
+}
+
+void CPictomaView::StartSelectDrag(CPictomaDoc& doc, PixelPoint at) {
+    const Rect selected =
+        doc.Floating() ? doc.Floating()->Bounds() : doc.Selection().value_or(Rect{});
+    m_bDrawing = true;
+    m_dragStart = at;
+    if (at.x >= selected.left && at.x < selected.right && at.y >= selected.top &&
+        at.y < selected.bottom) {
+        // Inside the selection: its pixels follow the mouse.
+        m_drag = Drag::Moving;
+        return;
+    }
+    // Outside: what floats lands, and a new selection starts here once the mouse moves.
+    doc.OnEditDeselect();
+    m_drag = Drag::Selecting;
+    const Picture& picture = doc.GetPicture();
+    m_dragStart = {std::clamp(at.x, 0, picture.width - 1), std::clamp(at.y, 0, picture.height - 1)};
+}
+
+void CPictomaView::DragSelection(CPictomaDoc& doc, PixelPoint at) {
+    if (m_drag == Drag::Moving) {
+        doc.MoveSelection(at.x - m_dragStart.x, at.y - m_dragStart.y);
+        m_dragStart = at;
+        return;
+    }
+    const Picture& picture = doc.GetPicture();
+    const PixelPoint end{std::clamp(at.x, 0, picture.width - 1),
+                         std::clamp(at.y, 0, picture.height - 1)};
+    if (end == m_dragStart && !doc.Selection()) return;  // not dragged yet: a click selects nothing
+    doc.Select(RectOfPixels(m_dragStart, end));
 }
 
 void CPictomaView::ButtonUp() {
@@ -283,6 +407,10 @@ void CPictomaView::ButtonUp() {
         return;
     }
     m_bDrawing = false;
+    if (m_drag != Drag::None) {
+        m_drag = Drag::None;
+        return;  // the selection stays, its moved pixels float until they land
+    }
     const PixelPoint end{m_nCurX, m_nCurY};
     if (doc->Tool() == DrawTool::Line)
         doc->DrawLine(m_dragStart, end, m_bDrawBlack);
@@ -306,7 +434,9 @@ void CPictomaView::OnMouseMove(QPoint point) {
     MapPoint(point);
     if (CPictomaDoc* doc = Doc(); m_bDrawing && doc) {
         // A stroke goes on from the last point; a line or rectangle shows where it would go.
-        if (doc->Tool() == DrawTool::Pen || doc->Tool() == DrawTool::Rubber)
+        if (m_drag != Drag::None)
+            DragSelection(*doc, {m_nCurX, m_nCurY});
+        else if (doc->Tool() == DrawTool::Pen || doc->Tool() == DrawTool::Rubber)
             doc->StrokeTo(m_nCurX, m_nCurY);
         else
             update();
@@ -328,12 +458,24 @@ void CPictomaView::OnSetCursor() {
         unsetCursor();
     else if (doc->Tool() == DrawTool::Pen || doc->Tool() == DrawTool::Rubber)
         setCursor(doc->IsPen() ? m_penCursor : m_rubberCursor);
+    else if (doc->Tool() == DrawTool::Text)
+        setCursor(Qt::IBeamCursor);
+    else if (doc->Tool() == DrawTool::Select && doc->Selection() && InsideSelection(*doc))
+        setCursor(Qt::SizeAllCursor);
     else
         setCursor(Qt::CrossCursor);
 }
 
 void CPictomaView::OnUpdateIndicator(CommandUi& ui) {
     ui.enabled = true;
+    const CPictomaDoc* doc = Doc();
+    if (m_drag == Drag::Selecting && doc && doc->Selection()) {
+        // While a selection is dragged, its size, as the preview's band tells its own.
+        const Rect s = *doc->Selection();
+        ui.text = "Select: Width=" + std::to_string(s.right - s.left) +
+                  ",Height=" + std::to_string(s.bottom - s.top);
+        return;
+    }
     ui.text = OverPicture() ? "X=" + std::to_string(m_nCurX) + " , y=" + std::to_string(m_nCurY)
                             : std::string(kDisableOperation);
 }
@@ -409,6 +551,12 @@ void CPictomaView::OnFilePrintPreview() {
     m_printPreview(printer, [this](QPrinter* p) {
         if (p) PrintPage(*p);
     });
+}
+
+void CPictomaView::StartTyping(CPictomaDoc&, PixelPoint, bool) {}
+
+bool CPictomaView::TypeKey(const QKeyEvent&) {
+    return false;
 }
 
 }  // namespace pictoma

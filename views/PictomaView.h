@@ -19,6 +19,10 @@ namespace pictoma {
 // The status text while the mouse is not over an editable picture.
 inline constexpr const char* kDisableOperation = "Disable operation";
 
+// Crop to the canvas selection: the whole byte columns across it, its rows; one undo step. False
+// without a selection.
+bool CropToSelection(CPictomaDoc& doc);
+
 class CPictomaView : public QWidget, public ViewBase {
     Q_OBJECT
 public:
@@ -67,6 +71,9 @@ public:
     // Called with the new cell size after every zoom change (the frame stores it).
     void SetZoomListener(std::function<void(int)> listener) { m_zoomChanged = std::move(listener); }
 
+    // The top-left pixel of the part of the canvas the scroll area shows (where a paste lands).
+    PixelPoint VisibleTopLeft() const;
+
     // Status pane 59142: "X=%d , y=%d" over the picture, "Disable operation" elsewhere.
     void OnUpdateIndicator(CommandUi& ui);
 
@@ -90,7 +97,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    // A tool's letter without Ctrl or Alt chooses it: P pen, E rubber, L line, R rectangle, F fill.
+    // A tool's letter without Ctrl or Alt chooses it: P pen, E rubber, L line, R rectangle, F fill,
+    // S select, T text. Arrows nudge the selection (Shift: by 8), Enter lands what floats, Escape
+    // deselects.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -104,6 +113,17 @@ private:
     void OnSetCursor();
     void UpdateExtent();
     void DrawOn(QPainter& dc, int cell) const;
+    // The select tool: a press inside the selection moves it, elsewhere starts a new one.
+    void StartSelectDrag(CPictomaDoc& doc, PixelPoint at);
+    void DragSelection(CPictomaDoc& doc, PixelPoint at);
+    bool InsideSelection(const CPictomaDoc& doc) const;
+    // The text tool: a click starts a text there; keys type it.
+    void StartTyping(CPictomaDoc& doc, PixelPoint at, bool black);
+    bool TypeKey(const QKeyEvent& event);
+
+    enum class Drag { None, Selecting, Moving };
+    Drag m_drag = Drag::None;
+    bool m_typing = false;
 
     bool m_bDrawing = false;
     bool m_bDrawBlack = true;  // the colour of the line, rectangle or stroke being drawn

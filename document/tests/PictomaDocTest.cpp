@@ -560,6 +560,44 @@ TEST_F(DocTest, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndRepeat) {
          [](CPictomaDoc& d, FakeHost&) {
              d.FillAt({39, 0}, true);
          }},
+        {EditKind::Move,
+         [](CPictomaDoc& d, FakeHost&) {
+             d.Select(Rect{0, 0, 8, 2});
+             d.MoveSelection(3, 0);
+             d.MoveSelection(1, 1);
+             d.LandFloating();
+         }},
+        {EditKind::Rotate,  // a selection turned on its own
+         [](CPictomaDoc& d, FakeHost&) {
+             d.Select(Rect{36, 0, 40, 2});
+             d.OnImageRotate(2);
+             d.LandFloating();
+         }},
+        {EditKind::Cut,
+         [](CPictomaDoc& d, FakeHost&) {
+             d.Select(Rect{20, 0, 30, 2});
+             d.OnEditCut();
+         }},
+        {EditKind::Delete,
+         [](CPictomaDoc& d, FakeHost&) {
+             d.Select(Rect{20, 0, 30, 2});
+             d.OnEditDelete();
+         }},
+        {EditKind::Paste,
+         [](CPictomaDoc& d, FakeHost&) {
+             d.FloatPixels(Picture(4, 2), std::nullopt, {36, 0}, EditKind::Paste);
+             d.LandFloating();
+         }},
+        {EditKind::Text,  // typed ink lands, the pixels around it stay
+         [](CPictomaDoc& d, FakeHost&) {
+             Picture ink(3, 1);
+             ink.Set(1, 0, true);
+             Picture black(3, 1);
+             for (int x = 0; x < 3; ++x)
+                 black.Set(x, 0, true);
+             d.FloatPixels(black, ink, {37, 0}, EditKind::Text);
+             d.LandFloating();
+         }},
         {EditKind::Crop,
          [](CPictomaDoc& d, FakeHost&) { d.ReplacePicture(Picture(16, 1), EditKind::Crop); }},
         {EditKind::Resize,
@@ -871,6 +909,141 @@ TEST_F(DocTest, SourceTextHasNothingToReconvertAndOffersItsPosition) {
     doc.OnEditInvert();
     doc.OnEditReset();
     EXPECT_EQ(doc.GetPicture(), Picture(10, 2, {0x80, 0x00, 0xFF, 0xC0}));
+}
+
+// The canvas selection on a picture whose pixels are all different: a 13 x 5 picture with pixel
+// (x, y) black where (3x + y) % 5 < 2, so that every move shows.
+class SelectionTest : public DocTest {
+protected:
+    static bool Pattern(int x, int y) { return (3 * x + y) % 5 < 2; }
+    void SetUp() override {
+        host.sizes = {Size{13, 5}};
+        doc.OnNewDocument();
+        Picture p(13, 5);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 13; ++x)
+                p.Set(x, y, Pattern(x, y));
+        ASSERT_TRUE(doc.ReplacePicture(p, EditKind::Resize));
+        start = doc.GetPicture();
+    }
+    // The bits past the width of every row are clear.
+    static bool PaddingClear(const Picture& p) {
+        const int left = mono::LeftoverPixels(p.width);
+        for (int y = 0; y < p.height && left != 0; ++y)
+            if (p.Row(y)[p.BytesPerRow() - 1] & std::uint8_t(~mono::LeadingMask(left)))
+                return false;
+        return true;
+    }
+    Picture start;
+};
+
+TEST_F(SelectionTest, AMoveAcrossTheEdgeFloatsWholeAndLandsCutAsOneStep) {
+    doc.Select(Rect{8, 1, 12, 4});  // 4 x 3
+    doc.MoveSelection(3, 0);        // now 11..14: two columns past the right edge
+    ASSERT_TRUE(doc.Floating());
+    EXPECT_EQ(doc.GetPicture(), start);  // nothing written while it floats
+    EXPECT_EQ(doc.Floating()->Bounds(), (Rect{11, 1, 15, 4}));
+    EXPECT_TRUE(doc.HasUnsavedChanges());
+    // Moved back in before it lands: nothing was lost on the way.
+    doc.MoveSelection(-2, 1);
+    doc.MoveSelection(1, -1);
+    doc.LandFloating();
+    Picture want = start;
+    for (int y = 1; y < 4; ++y)
+        for (int x = 8; x < 12; ++x)
+            want.Set(x, y, false);
+    for (int y = 1; y < 4; ++y)
+        for (int x = 10; x < 13; ++x)  // the column that would be x = 13 is off the picture
+            want.Set(x, y, Pattern(x - 2, y));
+    EXPECT_EQ(doc.GetPicture(), want);
+    EXPECT_TRUE(PaddingClear(doc.GetPicture()));
+    EXPECT_EQ(doc.Selection(), (Rect{10, 1, 13, 4}));  // what is left on the picture
+    EXPECT_EQ(doc.History().UndoKind(), EditKind::Move);
+    doc.OnEditUndo();
+    EXPECT_EQ(doc.GetPicture(), start);
+
+    // Undo while pixels float takes the float back, and nothing else.
+    doc.Select(Rect{0, 0, 2, 2});
+    doc.MoveSelection(0, 1);
+    const std::size_t steps = doc.History().Steps();
+    doc.OnEditUndo();
+    EXPECT_FALSE(doc.Floating());
+    EXPECT_EQ(doc.GetPicture(), start);
+    EXPECT_EQ(doc.History().Steps(), steps);
+}
+
+TEST_F(SelectionTest, TurnsAndMirrorsOfASelectionAreExactAndClippedAtTheEdge) {
+    doc.Select(Rect{9, 3, 13, 5});  // 4 x 2 in the bottom-right corner
+    doc.OnImageRotate(1);
+    ASSERT_TRUE(doc.Floating());
+    // 2 x 4 about the same centre: its last row lies below the picture.
+    EXPECT_EQ(doc.Floating()->Bounds(), (Rect{10, 2, 12, 6}));
+    const Picture turned = doc.Floating()->pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(turned.Black(x, y), Pattern(9 + y, 4 - x)) << x << "," << y;
+    doc.OnImageFlip(true);
+    doc.OnImageFlip(true);
+    doc.LandFloating();
+    EXPECT_EQ(doc.History().UndoKind(), EditKind::Rotate);
+    Picture want = start;
+    for (int y = 3; y < 5; ++y)
+        for (int x = 9; x < 13; ++x)
+            want.Set(x, y, false);
+    for (int y = 0; y < 3; ++y)  // the fourth row was cut away as it landed
+        for (int x = 0; x < 2; ++x)
+            want.Set(10 + x, 2 + y, turned.Black(x, y));
+    EXPECT_EQ(doc.GetPicture(), want);
+    EXPECT_TRUE(PaddingClear(doc.GetPicture()));
+    EXPECT_EQ(doc.Selection(), (Rect{10, 2, 12, 5}));
+}
+
+TEST_F(SelectionTest, CopyCutAndDeleteTakeTheSelectionOnly) {
+    doc.Select(Rect{2, 1, 7, 3});
+    doc.OnEditCopy();
+    ASSERT_EQ(host.copies.size(), 1u);
+    Picture part(5, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            part.Set(x, y, Pattern(2 + x, 1 + y));
+    EXPECT_EQ(host.copies[0].first, part);
+    EXPECT_EQ(host.copies[0].second, MakeSaveTextC(part));
+    EXPECT_EQ(doc.GetPicture(), start);
+    EXPECT_TRUE(doc.HasUnsavedChanges());  // a part on the clipboard saves nothing
+
+    doc.OnEditCut();
+    ASSERT_EQ(host.copies.size(), 2u);
+    EXPECT_EQ(host.copies[1].first, part);
+    Picture want = start;
+    for (int y = 1; y < 3; ++y)
+        for (int x = 2; x < 7; ++x)
+            want.Set(x, y, false);
+    EXPECT_EQ(doc.GetPicture(), want);
+
+    // Select All, then Delete: white everywhere; Deselect leaves nothing for Cut or Delete.
+    doc.OnEditSelectAll();
+    doc.OnEditDelete();
+    EXPECT_EQ(doc.GetPicture(), Picture(13, 5));
+    doc.OnEditDeselect();
+    EXPECT_FALSE(Query(cmd::kEditCut).enabled);
+    EXPECT_FALSE(Query(cmd::kEditClear).enabled);
+}
+
+TEST_F(SelectionTest, AnotherToolOrAnyPictureCommandLandsWhatFloats) {
+    doc.OnToolSelect();
+    doc.FloatPixels(Picture(2, 2), std::nullopt, {0, 0}, EditKind::Paste);
+    doc.OnToolPen();
+    EXPECT_FALSE(doc.Floating());
+    EXPECT_FALSE(doc.Selection());
+    EXPECT_EQ(doc.History().UndoKind(), EditKind::Paste);
+
+    doc.OnToolSelect();
+    doc.Select(Rect{0, 0, 3, 3});
+    doc.MoveSelection(1, 0);
+    doc.OnEditInvert();  // lands first, then inverts the landed picture
+    EXPECT_EQ(doc.History().UndoKind(), EditKind::Invert);
+    doc.OnEditUndo();
+    EXPECT_EQ(doc.History().UndoKind(), EditKind::Move);
 }
 
 }  // namespace

@@ -79,9 +79,14 @@ TEST_F(MainFrameTest, MenuBarHasTheTextsAndIds) {
          {{57643, "Undo(&U)\tCtrl+Z"},
           {57644, "Redo(&O)\tCtrl+Y"},
           {0, ""},
+          {57635, "Cut(&X)\tCtrl+X"},
           {57634, "Copy(&Y)\tCtrl+C"},
           {57637, "Paste(&P)\tCtrl+V"},
+          {57632, "De&lete\tDel"},
           {32790, "Invert(&I)"},
+          {0, ""},
+          {57642, "Select &All\tCtrl+A"},
+          {32811, "Deselect(&S)\tCtrl+Shift+A"},
           {0, ""},
           {32772, "Resize(&R)\tCtrl+R"},
           {32773, "Crop(&C)\tCtrl+Shift+X"},
@@ -118,7 +123,9 @@ TEST_F(MainFrameTest, MenuBarHasTheTextsAndIds) {
           {32778, "&Rubber"},
           {32791, "&Line"},
           {32792, "Rec&tangle"},
-          {32793, "&Fill"}}},
+          {32793, "&Fill"},
+          {32812, "&Select"},
+          {32813, "Te&xt"}}},
         {"Help(&H)", {{57664, "About (&A)..."}, {57667, "&Topics"}}},
     };
     const QList<QAction*> menus = frame.menuBar()->actions();
@@ -157,7 +164,8 @@ TEST_F(MainFrameTest, AcceleratorsAreExactlyTheTable) {
         {"Ctrl+G", 32809},       {"Ctrl+9", 32810},         {"Ctrl+Shift+R", 32800},
         {"Ctrl+Shift+L", 32801}, {"Ctrl+Shift+U", 32802},   {"Ctrl+Shift+H", 32803},
         {"Ctrl+Shift+V", 32804}, {"Alt+Shift+Left", 32805}, {"Alt+Shift+Right", 32806},
-        {"Alt+Shift+Up", 32807}, {"Alt+Shift+Down", 32808},
+        {"Alt+Shift+Up", 32807}, {"Alt+Shift+Down", 32808}, {"Del", 57632},
+        {"Ctrl+A", 57642},       {"Ctrl+Shift+A", 32811},
     };
     std::sort(bound.begin(), bound.end());
     std::sort(expected.begin(), expected.end());
@@ -297,9 +305,9 @@ TEST_F(MainFrameTest, CommandsFollowTheActivePane) {
 
 TEST_F(MainFrameTest, ToolbarButtonsInOrderWithIconsAndTips) {
     CMainFrame& frame = Start();
-    const std::vector<int> expected = {57600, 57601, 32797, 57603, 32781, 0,    32786,
-                                       32784, 32785, 32773, 32772, 32775, 0,    32776,
-                                       32778, 32791, 32792, 32793, 0,     57664};
+    const std::vector<int> expected = {57600, 57601, 32797, 57603, 32781, 0,     32786, 32784,
+                                       32785, 32773, 32772, 32775, 0,     32776, 32778, 32791,
+                                       32792, 32793, 32812, 32813, 0,     57664};
     std::vector<int> ids;
     for (QAction* a : frame.ToolBar()->actions()) {
         ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
