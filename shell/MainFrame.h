@@ -85,6 +85,10 @@ public:
     QLabel* IndicatorPane() const { return m_indicatorPane; }
     CBmpPreview* Preview() const { return m_preview; }
     CPictomaView* Canvas() const { return m_canvas; }
+    // The pane whose view is active (0 the preview, 1 the canvas; -1 none), and activating one,
+    // which also takes the keyboard focus.
+    int ActivePaneIndex() const;
+    void ActivatePane(int index);
     // The path Topics opens: "readme.txt" in the current directory (see OnHelpTopics).
     static QString HelpFilePath();
 
@@ -112,8 +116,6 @@ private:
     void CreateClient();
     void OnFocusChanged(QWidget* old, QWidget* now);
     void OnAccelerator(CommandId id);
-    int ActivePaneIndex() const;
-    void ActivatePane(int index);
     // Keyboard move of the splitter bar: arrows move it, Enter or a click keeps it, Escape puts
     // it back. True when the event was used.
     bool TrackSplitter(QEvent* event);

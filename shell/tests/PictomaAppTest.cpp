@@ -304,6 +304,55 @@ TEST_F(PictomaAppTest, UnsavedChangesAreAskedAboutAtEveryEntryPoint) {
     EXPECT_FALSE(app.Frame().isVisible());
 }
 
+// Paste onto the canvas: a clipboard picture that fits floats at the top left of what the canvas
+// shows, exactly as its pixels are; a larger one, or a paste in the preview, goes to the Import
+// dialog for a new picture.
+TEST_F(PictomaAppTest, PasteFloatsOnTheCanvasWhenItFitsAndImportsOtherwise) {
+    CPictomaApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));  // a blank 64 x 64 picture
+    int asked = 0;
+    app.SetImportAsker([&](std::shared_ptr<ImportSession>, QWidget*) {
+        ++asked;
+        return std::optional<ImportOptions>(ImportOptions{});
+    });
+    QImage mono(5, 3, QImage::Format_RGB32);
+    mono.fill(Qt::white);
+    mono.setPixel(0, 0, qRgb(0, 0, 0));
+    mono.setPixel(4, 2, qRgb(0, 0, 0));
+    QGuiApplication::clipboard()->setImage(mono);
+
+    app.Frame().ActivatePane(1);  // the canvas
+    app.Frame().Action(57637)->trigger();
+    EXPECT_EQ(asked, 0);
+    const CPictomaDoc& doc = app.Document();
+    ASSERT_TRUE(doc.Floating());
+    EXPECT_EQ(doc.Floating()->at, (PixelPoint{0, 0}));
+    Picture want(5, 3);
+    want.Set(0, 0, true);
+    want.Set(4, 2, true);
+    EXPECT_EQ(doc.Floating()->pixels, want);
+    EXPECT_EQ(doc.Tool(), DrawTool::Select);
+    EXPECT_EQ(doc.GetPicture(), Picture(64, 64));  // nothing landed yet
+    app.Document().LandFloating();
+    EXPECT_EQ(doc.History().UndoKind(), EditKind::Paste);
+    EXPECT_TRUE(doc.GetPicture().Black(4, 2));
+
+    QImage large(80, 10, QImage::Format_RGB32);
+    large.fill(Qt::black);
+    QGuiApplication::clipboard()->setImage(large);
+    AnswerNextBox(QMessageBox::Discard, nullptr);
+    app.Frame().Action(57637)->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(doc.GetPicture().width, 80);
+
+    QGuiApplication::clipboard()->setImage(mono);
+    app.Frame().ActivatePane(0);  // the preview
+    AnswerNextBox(QMessageBox::Discard, nullptr);
+    app.Frame().Action(57637)->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(doc.GetPicture().width, 5);
+}
+
 TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
     const QString text = m_filesDir.filePath(QStringLiteral("icon.c"));
     QFile file(text);

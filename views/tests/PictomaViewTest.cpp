@@ -372,12 +372,79 @@ TEST(PictomaView, ToolLettersWithoutCtrlChooseTheTool) {
         {Qt::Key_E, Qt::NoModifier, DrawTool::Rubber},
         {Qt::Key_P, Qt::AltModifier, DrawTool::Rubber},
         {Qt::Key_P, Qt::NoModifier, DrawTool::Pen},
+        {Qt::Key_S, Qt::NoModifier, DrawTool::Select},
+        {Qt::Key_T, Qt::NoModifier, DrawTool::Text},
+        {Qt::Key_T, Qt::ControlModifier, DrawTool::Text},  // Ctrl+T is Export
+        {Qt::Key_P, Qt::NoModifier, DrawTool::Pen},
     };
     for (const auto& k : cases) {
         QTest::keyClick(&c.view, k.key, k.modifiers);
         EXPECT_EQ(c.doc.Tool(), k.tool)
             << QKeySequence(int(k.modifiers) | k.key).toString().toStdString();
     }
+}
+
+// The middle of pixel (x, y)'s cell at the normal size.
+QPoint CellOf(int x, int y) {
+    return {5 * x + 7, 5 * y + 7};
+}
+
+TEST(PictomaView, SelectToolDragsASelectionMovesItAndCropsToIt) {
+    Canvas c(32, 8, {{3, 2}, {4, 2}, {20, 5}});
+    CommandRouter router;
+    router.SetActiveView(&c.view);
+    c.doc.OnToolSelect();
+    EXPECT_FALSE(router.Query(cmd::kEditCrop).enabled);
+
+    // A drag selects, and the status pane tells the size while it goes on.
+    test::Press(&c.view, CellOf(2, 1));
+    test::Drag(&c.view, CellOf(5, 3));
+    EXPECT_EQ(router.Query(cmd::kIndicatorPane).text, "Select: Width=4,Height=3");
+    test::Release(&c.view, CellOf(5, 3));
+    ASSERT_TRUE(c.doc.Selection());
+    EXPECT_EQ(*c.doc.Selection(), (Rect{2, 1, 6, 4}));
+    EXPECT_EQ(router.Query(cmd::kIndicatorPane).text, "X=5 , y=3");
+
+    // The outline runs dashed on the grid lines around it, outside the black squares.
+    const QImage img = c.Render();
+    int black = 0, white = 0;
+    for (int vx = 5 * 3 + 5; vx < 5 * 6 + 5; ++vx)
+        (At(img, vx, 5 * 1 + 5) == Black() ? black : white) += 1;
+    EXPECT_GT(black, 0);
+    EXPECT_GT(white, 0);
+
+    // A drag inside moves its pixels; arrows nudge them; nothing lands before Enter.
+    test::Press(&c.view, CellOf(3, 2));
+    test::Drag(&c.view, CellOf(4, 2));
+    test::Release(&c.view, CellOf(4, 2));
+    QTest::keyClick(&c.view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&c.view, Qt::Key_Down);
+    ASSERT_TRUE(c.doc.Floating());
+    EXPECT_TRUE(c.doc.GetPicture().Black(3, 2));
+    EXPECT_TRUE(c.doc.ShownPicture().Black(12, 3));
+    EXPECT_FALSE(c.doc.ShownPicture().Black(3, 2));
+    QTest::keyClick(&c.view, Qt::Key_Return);
+    EXPECT_FALSE(c.doc.Floating());
+    EXPECT_TRUE(c.doc.GetPicture().Black(12, 3) && c.doc.GetPicture().Black(13, 3));
+    EXPECT_FALSE(c.doc.GetPicture().Black(3, 2));
+    EXPECT_EQ(*c.doc.Selection(), (Rect{11, 2, 15, 5}));
+
+    // Crop from the canvas keeps the whole byte columns across the selection and its rows.
+    EXPECT_TRUE(router.Query(cmd::kEditCrop).enabled);
+    EXPECT_TRUE(router.Dispatch(cmd::kEditCrop));
+    EXPECT_EQ(c.doc.GetPicture().width, 8);
+    EXPECT_EQ(c.doc.GetPicture().height, 3);
+    EXPECT_TRUE(c.doc.GetPicture().Black(12 - 8, 1));
+    EXPECT_EQ(c.doc.History().UndoKind(), EditKind::Crop);
+    EXPECT_FALSE(c.doc.Selection());
+
+    // Escape deselects; a click outside a selection selects nothing.
+    c.doc.OnEditSelectAll();
+    QTest::keyClick(&c.view, Qt::Key_Escape);
+    EXPECT_FALSE(c.doc.Selection());
+    test::Press(&c.view, CellOf(1, 1));
+    test::Release(&c.view, CellOf(1, 1));
+    EXPECT_FALSE(c.doc.Selection());
 }
 
 }  // namespace
