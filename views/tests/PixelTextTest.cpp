@@ -30,11 +30,20 @@ TextFont System(int size, bool bold = false) {
     return TextFont{system.family(), size, bold};
 }
 
-TEST(PixelText, ThePixelFontIsInstalled) {
-    const QFontInfo info(QFont(QString::fromUtf8(kPixelFontFamily)));
-    EXPECT_EQ(info.family(), QString::fromUtf8(kPixelFontFamily))
-        << "the pixel font is missing: run scripts/setup.sh";
-}
+// Tests of the pixel font's own shapes. The setup installs it with the other Debian packages; a
+// Windows machine has it only when its user installed it, and draws the stand-in font otherwise.
+class PixelFont : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QFontInfo info(QFont(QString::fromUtf8(kPixelFontFamily)));
+        if (info.family() == QString::fromUtf8(kPixelFontFamily)) return;
+#ifdef _WIN32
+        GTEST_SKIP() << "the pixel font is not installed on this Windows machine";
+#else
+        FAIL() << "the pixel font is missing: run scripts/setup.sh";
+#endif
+    }
+};
 
 TEST(PixelText, EveryPixelIsBlackOrWhite) {
     const struct {
@@ -70,7 +79,7 @@ TEST(PixelText, EveryPixelIsBlackOrWhite) {
 }
 
 // The pixel font at its native size: 8 x 16 cells, the box's top-left at the mask's top-left.
-TEST(PixelText, PixelFontLaysTextOutOnItsCells) {
+TEST_F(PixelFont, LaysTextOutOnItsCells) {
     const TextMask one = RenderText("Hello 128x64", Pixel());
     EXPECT_EQ(one.mask.width, 12 * 8);
     EXPECT_EQ(one.mask.height, 16);
@@ -89,7 +98,7 @@ TEST(PixelText, PixelFontLaysTextOutOnItsCells) {
     }
 }
 
-TEST(PixelText, EdgeTexts) {
+TEST_F(PixelFont, EdgeTexts) {
     EXPECT_EQ(RenderText("", Pixel()).mask, Picture());
     EXPECT_EQ(RenderText("\n\n", Pixel()).mask, Picture());
 
@@ -107,7 +116,7 @@ TEST(PixelText, EdgeTexts) {
     EXPECT_TRUE(cut.mask.Consistent());
 }
 
-TEST(PixelText, PixelSizeSetsTheHeight) {
+TEST_F(PixelFont, PixelSizeSetsTheHeight) {
     const struct {
         TextFont small, large;
     } cases[] = {
@@ -128,7 +137,7 @@ TEST(PixelText, PixelSizeSetsTheHeight) {
     EXPECT_EQ(RenderText("H", Pixel(1000)).mask, RenderText("H", Pixel(kMaxTextPixels)).mask);
 }
 
-TEST(PixelText, BoldAddsInk) {
+TEST_F(PixelFont, BoldAddsInk) {
     for (const TextFont& regular : {Pixel(), System(14)}) {
         SCOPED_TRACE(regular.family.toStdString());
         TextFont bold = regular;
