@@ -75,10 +75,10 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the programs link come from dpkg-shlibdeps; these are what no link shows: the
 # platform plugins that open windows, the decoders of the imported formats (SVG among them), the
-# font of the Chinese texts and the opener of Help > Topics.
+# font of the Chinese texts, the pixel font of the Text tool and the opener of Help > Topics.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-image-formats-plugins, libqt6svg6, fonts-wqy-microhei, xdg-utils")
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins qt6-image-formats-plugins libqt6svg6
+    fonts-wqy-microhei fonts-unifont xdg-utils)
 include(CPack)
 
 if(PICTOMA_TESTS)

@@ -3,9 +3,10 @@
 # Non-interactive, meant for root on a fresh Debian 12; does nothing when all are present.
 # The -dev packages of libjpeg-turbo, libpng, giflib, libwebp and libtiff build the direct
 # decoders; libjpeg-turbo-progs (djpeg) and hyperfine are what the decoding benchmark compares with.
-# fonts-wqy-microhei draws the Chinese framework texts; python3-pil is the independent decoder the
-# tests compare the bitmap reader with. dpkg-dev (dpkg-shlibdeps), man-db, desktop-file-utils,
-# appstream and lintian build and check the Debian package.
+# fonts-wqy-microhei draws the Chinese framework texts; fonts-unifont is the pixel font the Text
+# tool offers first (an outline font whose strokes lie on whole pixels at 16 px); python3-pil is
+# the independent decoder the tests compare the bitmap reader with. dpkg-dev (dpkg-shlibdeps),
+# man-db, desktop-file-utils, appstream and lintian build and check the Debian package.
 # The Windows build: the MinGW-w64 cross compiler, its zlib, Wine to run the programs and tests,
 # Xvfb for the editor's real window, zip/unzip for the portable package; and a deb-src entry, so
 # that scripts/build-qt-windows.sh can fetch Qt's sources with apt-get source (written by copying
@@ -19,7 +20,7 @@ packages=(
     libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libtiff-dev
     libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs hyperfine
     xvfb xauth xdg-utils
-    fonts-wqy-microhei
+    fonts-wqy-microhei fonts-unifont
     python3-pil
     dpkg-dev binutils gzip man-db desktop-file-utils appstream lintian
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 xz-utils zip unzip

@@ -35,7 +35,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 depends=$(field Depends)
 for need in libc6 libstdc++6 libjpeg62-turbo libpng16-16 libgif7 libwebp7 libtiff6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 \
-    qt6-qpa-plugins qt6-image-formats-plugins libqt6svg6 fonts-wqy-microhei xdg-utils; do
+    qt6-qpa-plugins qt6-image-formats-plugins libqt6svg6 fonts-wqy-microhei fonts-unifont xdg-utils; do
     [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends lacks $need: $depends"
 done
 
