@@ -252,6 +252,18 @@ void CMainFrame::CreateToolBar() {
         m_toolbar->addAction(action);
     }
     addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    // The text tool's font, shown while that tool is chosen; the last font is remembered.
+    m_textBar = new CTextToolBar(RememberedTextFont(shell::OpenProfile()), this);
+    m_textBar->setWindowTitle(QStringLiteral("Text"));
+    m_textBar->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, m_textBar);
+    m_canvas->SetTextFont(m_textBar->Font());
+    connect(m_textBar, &CTextToolBar::FontChanged, this, [this](const TextFont& font) {
+        QSettings settings = shell::OpenProfile();
+        RememberTextFont(settings, font);
+        m_canvas->SetTextFont(font);
+    });
 }
 
 void CMainFrame::CreateAccelerators() {
@@ -277,6 +289,7 @@ void CMainFrame::OnUpdateFrameTitle() {
     setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*] - ") +
                    Utf8(shell::kAppTitle));
     setWindowModified(m_doc.HasUnsavedChanges());
+    m_textBar->setVisible(m_doc.Tool() == DrawTool::Text);
 }
 
 void CMainFrame::SetRecentFileTexts(const QStringList& texts) {
@@ -296,6 +309,7 @@ void CMainFrame::SetRecentFileTexts(const QStringList& texts) {
 void CMainFrame::UpdateCommandUi() {
     m_mirror.Refresh();
     setWindowModified(m_doc.HasUnsavedChanges());
+    m_textBar->setVisible(m_doc.Tool() == DrawTool::Text);
     // Pane 59142 widens for a longer text but never narrows again, so that the status bar does
     // not jitter while the coordinates change under the mouse.
     const int wanted = m_indicatorPane->sizeHint().width();

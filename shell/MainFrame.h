@@ -20,6 +20,7 @@
 #include "ActionMirror.h"
 #include "Document.h"
 #include "Messages.h"
+#include "TextToolBar.h"
 
 class QAction;
 class QMenu;
@@ -85,6 +86,8 @@ public:
     QLabel* IndicatorPane() const { return m_indicatorPane; }
     CBmpPreview* Preview() const { return m_preview; }
     CPictomaView* Canvas() const { return m_canvas; }
+    // The text tool's font bar, shown while that tool is chosen.
+    CTextToolBar* TextBar() const { return m_textBar; }
     // The pane whose view is active (0 the preview, 1 the canvas; -1 none), and activating one,
     // which also takes the keyboard focus.
     int ActivePaneIndex() const;
@@ -139,6 +142,7 @@ private:
     QLabel* m_idlePane = nullptr;
     QLabel* m_indicatorPane = nullptr;
     QToolBar* m_toolbar = nullptr;
+    CTextToolBar* m_textBar = nullptr;
 
     CBmpPreview* m_preview = nullptr;
     CPictomaView* m_canvas = nullptr;

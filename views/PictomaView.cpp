@@ -553,10 +553,81 @@ void CPictomaView::OnFilePrintPreview() {
     });
 }
 
-void CPictomaView::StartTyping(CPictomaDoc&, PixelPoint, bool) {}
+void CPictomaView::SetTextFont(const TextFont& font) {
+    m_textFont = font;
+    if (CPictomaDoc* doc = Doc(); doc && TextFloats(*doc)) ShowText(*doc);
+}
 
-bool CPictomaView::TypeKey(const QKeyEvent&) {
-    return false;
+bool CPictomaView::TextFloats(const CPictomaDoc& doc) const {
+    return m_typing && doc.Floating() && doc.Floating()->kind == EditKind::Text;
+}
+
+void CPictomaView::StartTyping(CPictomaDoc& doc, PixelPoint at, bool black) {
+    // A click lands the text typed before and starts a new one here.
+    doc.LandFloating();
+    m_typing = true;
+    m_text.clear();
+    m_textAt = at;
+    m_textBlack = black;
+    SetFocus();
+}
+
+bool CPictomaView::TypeKey(const QKeyEvent& event) {
+    CPictomaDoc* doc = Doc();
+    if (!doc) return false;
+    // Text that landed some other way (another tool, a command) is finished.
+    if (!m_text.isEmpty() && !TextFloats(*doc)) m_typing = false;
+    if (!m_typing) return false;
+    switch (event.key()) {
+        case Qt::Key_Escape:
+            doc->CancelFloating();
+            m_typing = false;
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (event.modifiers() & Qt::ShiftModifier) {
+                m_text += QLatin1Char('\n');
+                break;
+            }
+            doc->LandFloating();
+            m_typing = false;
+            return true;
+        case Qt::Key_Backspace:
+            m_text.chop(1);
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return false;  // they move the floating text as any selection
+        default: {
+            const QString typed = event.text();
+            if (typed.isEmpty() || !typed.at(0).isPrint()) return false;
+            m_text += typed;
+            break;
+        }
+    }
+    ShowText(*doc);
+    return true;
+}
+
+void CPictomaView::ShowText(CPictomaDoc& doc) {
+    // Where the text box starts: where it was clicked, or where the arrows moved it since.
+    if (const auto& floating = doc.Floating(); floating && floating->kind == EditKind::Text)
+        m_textAt = {floating->at.x + m_textOrigin.x, floating->at.y + m_textOrigin.y};
+    const TextMask text = RenderText(m_text.toStdString(), m_textFont);
+    if (!text.mask.Consistent()) {
+        doc.CancelFloating();
+        return;
+    }
+    m_textOrigin = {text.originX, text.originY};
+    Picture ink(text.mask.width, text.mask.height);
+    if (m_textBlack) ink.bytes = text.mask.bytes;  // every pixel that lands is black; else white
+    const PixelPoint at{m_textAt.x - text.originX, m_textAt.y - text.originY};
+    if (TextFloats(doc))
+        doc.ReplaceFloating(std::move(ink), text.mask, at);
+    else
+        doc.FloatPixels(std::move(ink), text.mask, at, EditKind::Text);
 }
 
 }  // namespace pictoma

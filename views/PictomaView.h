@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "PictomaDoc.h"
+#include "PixelText.h"
 
 class QPainter;
 class QPrinter;
@@ -71,6 +72,10 @@ public:
     // Called with the new cell size after every zoom change (the frame stores it).
     void SetZoomListener(std::function<void(int)> listener) { m_zoomChanged = std::move(listener); }
 
+    // The font the text tool types in; text being typed is drawn again in it.
+    void SetTextFont(const TextFont& font);
+    const TextFont& GetTextFont() const { return m_textFont; }
+
     // The top-left pixel of the part of the canvas the scroll area shows (where a paste lands).
     PixelPoint VisibleTopLeft() const;
 
@@ -117,13 +122,22 @@ private:
     void StartSelectDrag(CPictomaDoc& doc, PixelPoint at);
     void DragSelection(CPictomaDoc& doc, PixelPoint at);
     bool InsideSelection(const CPictomaDoc& doc) const;
-    // The text tool: a click starts a text there; keys type it.
+    // The text tool: a click starts a text there (black, or white with the right button); keys
+    // type it, floating until Enter, a click elsewhere or another tool lands it; Shift+Enter
+    // starts a new line, Escape drops it.
     void StartTyping(CPictomaDoc& doc, PixelPoint at, bool black);
     bool TypeKey(const QKeyEvent& event);
+    void ShowText(CPictomaDoc& doc);
+    bool TextFloats(const CPictomaDoc& doc) const;
 
     enum class Drag { None, Selecting, Moving };
     Drag m_drag = Drag::None;
     bool m_typing = false;
+    QString m_text;
+    PixelPoint m_textAt;      // the text box's top-left on the picture
+    PixelPoint m_textOrigin;  // the text box's top-left within its mask
+    bool m_textBlack = true;
+    TextFont m_textFont = DefaultTextFont();
 
     bool m_bDrawing = false;
     bool m_bDrawBlack = true;  // the colour of the line, rectangle or stroke being drawn

@@ -447,5 +447,60 @@ TEST(PictomaView, SelectToolDragsASelectionMovesItAndCropsToIt) {
     EXPECT_FALSE(c.doc.Selection());
 }
 
+TEST(PictomaView, TextToolTypesFloatingInkThatLandsClippedAtTheEdge) {
+    Canvas c(20, 20);
+    for (int y = 0; y < 20; ++y)  // the right half black, so that white text shows there
+        for (int x = 10; x < 20; ++x)
+            c.doc.SetPixel(x, y, true);
+    const Picture start = c.doc.GetPicture();
+    QTest::keyClick(&c.view, Qt::Key_T);
+    ASSERT_EQ(c.doc.Tool(), DrawTool::Text);
+
+    // Left button: black ink, floating where the text box starts at the clicked pixel.
+    test::Press(&c.view, CellOf(1, 2));
+    test::Release(&c.view, CellOf(1, 2));
+    QTest::keyClicks(&c.view, QStringLiteral("Hi"));
+    const TextMask hi = RenderText("Hi", c.view.GetTextFont());
+    ASSERT_TRUE(c.doc.Floating());
+    EXPECT_EQ(c.doc.Floating()->kind, EditKind::Text);
+    EXPECT_EQ(c.doc.Floating()->at, (PixelPoint{1 - hi.originX, 2 - hi.originY}));
+    EXPECT_EQ(c.doc.Floating()->mask, hi.mask);
+    EXPECT_EQ(c.doc.GetPicture(), start);  // only shown until it lands
+    QTest::keyClick(&c.view, Qt::Key_Backspace);
+    const TextMask h = RenderText("H", c.view.GetTextFont());
+    EXPECT_EQ(c.doc.Floating()->mask, h.mask);
+    QTest::keyClick(&c.view, Qt::Key_Return);
+    EXPECT_FALSE(c.doc.Floating());
+    EXPECT_EQ(c.doc.History().UndoKind(), EditKind::Text);
+
+    // Where the mask has ink the picture is black; elsewhere it is as it was.
+    const Picture& landed = c.doc.GetPicture();
+    int ink = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool inked = h.mask.Black(x - 1 + h.originX, y - 2 + h.originY);
+            ink += inked;
+            EXPECT_EQ(landed.Black(x, y), inked || start.Black(x, y)) << x << "," << y;
+        }
+    EXPECT_GT(ink, 0);
+
+    // Right button: white ink; a text running off the right edge lands only what is on it.
+    c.doc.OnEditUndo();
+    test::SendMouse(&c.view, QEvent::MouseButtonPress, CellOf(15, 0), Qt::RightButton,
+                    Qt::RightButton);
+    test::SendMouse(&c.view, QEvent::MouseButtonRelease, CellOf(15, 0), Qt::RightButton,
+                    Qt::NoButton);
+    QTest::keyClicks(&c.view, QStringLiteral("WW"));
+    const TextMask ww = RenderText("WW", c.view.GetTextFont());
+    ASSERT_GT(15 - ww.originX + ww.mask.width, 20);
+    QTest::keyClick(&c.view, Qt::Key_Return);
+    const Picture& white = c.doc.GetPicture();
+    EXPECT_EQ(white.width, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            EXPECT_EQ(white.Black(x, y), !ww.mask.Black(x - 15 + ww.originX, y + ww.originY))
+                << x << "," << y;
+}
+
 }  // namespace
 }  // namespace pictoma
