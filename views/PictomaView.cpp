@@ -564,7 +564,7 @@ bool CPictomaView::TextFloats(const CPictomaDoc& doc) const {
 
 void CPictomaView::StartTyping(CPictomaDoc& doc, PixelPoint at, bool black) {
     // A click lands the text typed before and starts a new one here.
-    doc.LandFloating();
+    doc.OnEditDeselect();
     m_typing = true;
     m_text.clear();
     m_textAt = at;
@@ -589,7 +589,7 @@ bool CPictomaView::TypeKey(const QKeyEvent& event) {
                 m_text += QLatin1Char('\n');
                 break;
             }
-            doc->LandFloating();
+            doc->OnEditDeselect();  // lands the text; no outline stays around it
             m_typing = false;
             return true;
         case Qt::Key_Backspace:
