@@ -59,9 +59,9 @@ public:
             for (std::size_t k = 0; k < m_acc.size(); ++k)
                 m_acc[k] += m_across[k] * weight;
             if (outEnd > rowEnd) break;
-            // Rounded to the nearest integer, halves up.
+            // Rounded to the nearest integer, halves up: (2 acc + total) / (2 total), exactly.
             for (std::size_t k = 0; k < m_acc.size(); ++k) {
-                m_out[k] = std::uint8_t((2 * m_acc[k] + m_total) / (2 * m_total));
+                m_out[k] = std::uint8_t(RoundedLevel(m_acc[k]));
                 m_acc[k] = 0;
             }
             emit(m_next, m_out.data());
@@ -76,6 +76,19 @@ private:
         int first = 0, last = 0;
         std::int64_t firstWeight = 0, lastWeight = 0;
     };
+
+    // floor((2 acc + total) / (2 total)) without a 64-bit division per value (the hot loop of a
+    // small picture): the quotient through the reciprocal in double, then put right. The dividend
+    // is at most 511 total, far below 2^52 for any picture, so the estimate is off by one at most.
+    std::int64_t RoundedLevel(std::int64_t acc) const {
+        const std::int64_t n = 2 * acc + m_total, d = 2 * m_total;
+        std::int64_t q = std::int64_t(double(n) * m_inverse);
+        if (q * d > n)
+            --q;
+        else if ((q + 1) * d <= n)
+            ++q;
+        return q;
+    }
 
     // Sums one RGBA row, composited as it is read, into the output columns.
     void SumAcross(const std::uint8_t* rgba, std::uint8_t bg) {
@@ -116,6 +129,7 @@ private:
 
     int m_w, m_h, m_ow, m_oh;
     std::int64_t m_total;
+    double m_inverse = 1.0 / double(2 * m_total);
     std::vector<Column> m_columns;
     std::vector<std::int64_t> m_across;  // the current source row summed into output columns
     std::vector<std::int64_t> m_acc;     // the output row being built

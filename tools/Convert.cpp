@@ -717,7 +717,14 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
     }
 
     std::mutex mutex;
+    // Two wake-ups, so that a finished input costs no thread switch unless someone waits for
+    // it: `changed` for the threads that wait for earlier inputs or for a task on the services'
+    // thread (`waiting` counts them), `mainWake` for the calling thread, which waits for the
+    // next input to print, a task, or the end.
     std::condition_variable changed;
+    std::condition_variable mainWake;
+    std::size_t waiting = 0;
+    std::size_t printed = 0;      // the inputs whose messages are out
     std::size_t next = 0;         // the next input a thread takes
     std::size_t firstUndone = 0;  // every input before it is done
     std::size_t ended = count;    // the input that ended the run (a usage error), if any
@@ -742,22 +749,27 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
             }
             Slot& slot = slots[i];
             Job& job = slot.job;
+            const auto wait = [&](std::unique_lock<std::mutex>& lock, const auto& ready) {
+                ++waiting;
+                changed.wait(lock, ready);
+                --waiting;
+            };
             job.beforeRead = [&, i] {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return allDone(slots[i].readAfter); });
+                wait(lock, [&] { return allDone(slots[i].readAfter); });
             };
             job.beforeWrite = [&, i] {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(
-                    lock, [&] { return o.crop ? firstUndone == i : allDone(slots[i].writeAfter); });
+                wait(lock,
+                     [&] { return o.crop ? firstUndone == i : allDone(slots[i].writeAfter); });
                 return ended > i;
             };
             job.onServiceThread = [&](const std::function<void()>& what) {
                 Task task{&what, false};
                 std::unique_lock<std::mutex> lock(mutex);
                 tasks.push_back(&task);
-                changed.notify_all();
-                changed.wait(lock, [&] { return task.finished; });
+                mainWake.notify_one();
+                wait(lock, [&] { return task.finished; });
             };
             int status = 1;
             try {
@@ -765,6 +777,7 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
             } catch (...) {
                 slot.failure = std::current_exception();
             }
+            bool wakeMain = false, wakeWaiting = false;
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 slot.status = status;
@@ -772,12 +785,15 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
                 if (status == 2 || slot.failure) ended = std::min(ended, i);
                 while (firstUndone < count && slots[firstUndone].done)
                     ++firstUndone;
+                wakeMain = i == printed;
+                wakeWaiting = waiting > 0;
             }
-            changed.notify_all();
+            if (wakeMain) mainWake.notify_one();
+            if (wakeWaiting) changed.notify_all();
         }
         const std::lock_guard<std::mutex> lock(mutex);
         --running;
-        changed.notify_all();
+        mainWake.notify_one();
     };
     // An interrupt ends the run between writes, as with one input at a time.
     const InterruptsWaitForWrites interrupts;
@@ -786,13 +802,12 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
         threads.emplace_back(work);
 
     int status = 0;
-    std::size_t printed = 0;
     std::exception_ptr failure;
     {
         std::unique_lock<std::mutex> lock(mutex);
         bool stopped = false;
         for (;;) {
-            changed.wait(lock, [&] {
+            mainWake.wait(lock, [&] {
                 return !tasks.empty() || running == 0 ||
                        (!stopped && printed < count && slots[printed].done);
             });
