@@ -270,6 +270,8 @@ private:
     void TransformSelection(EditKind kind, Picture (*transform)(const Picture&));
     // Drops the selection and what floats, without a step (a new picture, Undo).
     void DropSelection();
+    // Clears the selected pixels to white as a step of `kind` (Cut, Delete).
+    void ClearSelection(EditKind kind);
 
     DocumentHost& m_host;
     // The bitmap reader: reads the bitmap file of the current picture at its threshold.

@@ -159,43 +159,32 @@ void CPictomaDoc::OnEditCut() {
     const Picture part = m_floating ? m_floating->pixels : CopyPixels(GetPicture(), *m_selection);
     if (!part.Consistent()) return;
     m_host.CopyToClipboard(part, MakeSaveTextC(part));
-    if (m_floating) {
-        // The floating pixels go; where they were lifted from stays white.
-        const FloatingPixels floating = std::move(*m_floating);
-        DropSelection();
-        if (floating.liftedFrom) {
-            Change(
-                {EditKind::Cut}, [&](Picture& p) { ClearPixels(p, *floating.liftedFrom); },
-                AroundPixels(Union(*floating.liftedFrom, floating.Bounds()), GetPicture()));
-        } else {
-            UpdateSelectionArea(floating.Bounds());
-        }
-        return;
-    }
-    const Rect area = *m_selection;
-    Change(
-        {EditKind::Cut}, [&](Picture& p) { ClearPixels(p, area); },
-        AroundPixels(area, GetPicture()));
+    ClearSelection(EditKind::Cut);
 }
 
 void CPictomaDoc::OnEditDelete() {
+    ClearSelection(EditKind::Delete);
+}
+
+void CPictomaDoc::ClearSelection(EditKind kind) {
     if (!m_selection) return;
-    if (m_floating) {
-        const FloatingPixels floating = std::move(*m_floating);
-        DropSelection();
-        if (floating.liftedFrom) {
-            Change(
-                {EditKind::Delete}, [&](Picture& p) { ClearPixels(p, *floating.liftedFrom); },
-                AroundPixels(Union(*floating.liftedFrom, floating.Bounds()), GetPicture()));
-        } else {
-            UpdateSelectionArea(floating.Bounds());
-        }
+    if (!m_floating) {
+        const Rect area = *m_selection;
+        Change(
+            {kind}, [&](Picture& p) { ClearPixels(p, area); }, AroundPixels(area, GetPicture()));
         return;
     }
-    const Rect area = *m_selection;
+    // The floating pixels go; where they were lifted from stays white (one step), and pasted or
+    // typed pixels simply go (nothing was written yet).
+    const FloatingPixels floating = std::move(*m_floating);
+    DropSelection();
+    if (!floating.liftedFrom) {
+        UpdateSelectionArea(floating.Bounds());
+        return;
+    }
     Change(
-        {EditKind::Delete}, [&](Picture& p) { ClearPixels(p, area); },
-        AroundPixels(area, GetPicture()));
+        {kind}, [&](Picture& p) { ClearPixels(p, *floating.liftedFrom); },
+        AroundPixels(Union(*floating.liftedFrom, floating.Bounds()), GetPicture()));
 }
 
 }  // namespace pictoma
