@@ -3,6 +3,7 @@
 // show_image call that draws them at (x, y).
 
 #include <string>
+#include <string_view>
 
 #include "mono.h"
 
@@ -25,6 +26,14 @@ constexpr ScreenPosition CentredPosition(int width, int height) {
     return {(SCREEN_WIDTH - width) / 2, (SCREEN_HEIGHT - height) / 2};
 }
 
+// The name of the data of picture `number` (1, 2, ...) of a sheet in a form whose data is named
+// `base` ("str", "icon"): `base` itself for the first picture, so that a one-picture sheet is
+// today's text, and `base` followed by the number for the others ("str2", "icon12"). The BASIC
+// forms add "_<row>$" for each row, so every name is letters, digits, "_" and "$" as in the
+// first picture's, and no two pictures' names meet: the first picture's rows carry "_" (or "0$")
+// right after the base, the others' a digit.
+std::string SheetDataName(std::string_view base, int number);
+
 // What the export dialog is given: the picture and the position it starts at.
 struct ExportRequest {
     Picture picture;
@@ -34,11 +43,13 @@ struct ExportRequest {
 
 // C form: "char icon[]={" CR LF, one line per row of 0xHH values each followed by a comma, a
 // blank and CR LF after each row except the last, which ends "};" CR LF; then
-// "show_image(x,y,width,height,icon)" with no line end after it.
-std::string MakeIconSourceC(const Picture& picture, int x, int y);
+// "show_image(x,y,width,height,icon)" with no line end after it. `number` is the picture's place
+// in a sheet (SheetDataName): picture n > 1 names its array "icon<n>".
+std::string MakeIconSourceC(const Picture& picture, int x, int y, int number = 1);
 
 // BASIC form: one variable per row ("icon_<r>$=" and its values as "chr$(v)" joined by "+"),
-// then one "show_image(x,y+r,width,1,icon_<r>$)" per row. Every line ends in CR LF.
-std::string MakeIconSourceBasic(const Picture& picture, int x, int y);
+// then one "show_image(x,y+r,width,1,icon_<r>$)" per row. Every line ends in CR LF. Picture
+// n > 1 of a sheet names its rows "icon<n>_<r>$".
+std::string MakeIconSourceBasic(const Picture& picture, int x, int y, int number = 1);
 
 }  // namespace pictoma
