@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Sheet.h"
+#include "SourceReader.h"
 
 namespace pictoma {
 namespace {
@@ -67,6 +68,104 @@ TEST(Sheet, PicturesFollowInOrderWithTheirOwnNamesAndPositions) {
     for (const Case& c : cases)
         EXPECT_EQ(MakeSheetText(c.form, sheet), c.text) << InfoOf(c.form).name;
     EXPECT_EQ(MakeSheetText(OutputForm::Png, sheet), "");
+}
+
+// A text handed out one byte at a time, as a file is read in pieces.
+class ByteInput final : public SourceInput {
+public:
+    explicit ByteInput(std::string text) : m_text(std::move(text)) {}
+    std::size_t Read(char* buffer, std::size_t max) override {
+        if (m_pos == m_text.size() || max == 0) return 0;
+        *buffer = m_text[m_pos++];
+        return 1;
+    }
+
+private:
+    std::string m_text;
+    std::size_t m_pos = 0;
+};
+
+TEST(Sheet, ThreePicturesComeBackInOrderInEveryTextForm) {
+    const std::vector<Picture> pictures = Pictures();
+    const std::vector<SheetPicture> sheet = {
+        {pictures[3], {0, 0}}, {pictures[1], {59, 31}}, {pictures[2], {-2, 70}}};
+    for (const OutputFormInfo& info : OutputForms()) {
+        if (!info.text) continue;
+        SCOPED_TRACE(std::string(info.name));
+        const std::string text = MakeSheetText(info.form, sheet);
+        ByteInput input(text);
+        for (const SourceSheetResult& read :
+             {ReadSourceSheet(text, "sheet.txt"), ReadSourceSheet(input, "sheet.txt")}) {
+            ASSERT_TRUE(read) << read.message();
+            ASSERT_EQ(read.pictures().size(), sheet.size());
+            for (std::size_t i = 0; i < sheet.size(); ++i) {
+                const SourcePicture& got = read.pictures()[i];
+                EXPECT_EQ(got.form, info.form) << i;
+                // The Save forms hold whole bytes across and no position.
+                EXPECT_EQ(got.picture.bytes, sheet[i].picture.bytes) << i;
+                if (info.exportLabel.empty()) {
+                    EXPECT_EQ(got.position, std::nullopt) << i;
+                } else {
+                    EXPECT_EQ(got.picture, sheet[i].picture) << i;
+                    EXPECT_EQ(got.position, sheet[i].at) << i;
+                }
+            }
+        }
+        // The one-picture reader gives the first.
+        const SourceReadResult first = ReadSourceText(text, "sheet.txt");
+        ASSERT_TRUE(first) << first.message();
+        EXPECT_EQ(first.source().picture.bytes, sheet[0].picture.bytes);
+    }
+}
+
+TEST(Sheet, HandEditedSheetsSplitAtANewArrayOrANewRowZeroStem) {
+    struct Case {
+        const char* text;
+        std::vector<std::size_t> heights;  // of the pictures read
+    } cases[] = {
+        // C: every array starts a picture, however the texts are spaced.
+        {"a[]={1};b[]={2,3};", {1, 1}},
+        {"unsigned char a[]={1,\n2};\nconst char b[]={3}", {2, 1}},
+        // BASIC: a row-0 name of another stem starts one, in any case; other names go on.
+        {"s0$=chr$(1)\ns_1$=chr$(2)\nS2_0$=chr$(3)\ns2_1$=chr$(4)", {2, 2}},
+        {"icon_0$=chr$(1)\nICON_1$=chr$(2)", {2}},
+        {"a$=chr$(1)\nb$=chr$(2)\nc0$=chr$(3)\nc1$=chr$(4)", {2, 2}},
+        {"row10$=chr$(1)\nrow0$=chr$(2)", {2}},
+        {"a$=chr$(1)\nshow_image(0,0,8,1,a$)\na$=chr$(2)\nshow_image(0,1,8,1,a$)", {2}},
+    };
+    for (const Case& c : cases) {
+        const SourceSheetResult read = ReadSourceSheet(c.text, "s.txt");
+        ASSERT_TRUE(read) << c.text << ": " << read.message();
+        std::vector<std::size_t> heights;
+        for (const SourcePicture& p : read.pictures())
+            heights.push_back(std::size_t(p.picture.height));
+        EXPECT_EQ(heights, c.heights) << c.text;
+    }
+}
+
+TEST(Sheet, AFaultInAnyPictureRefusesTheTextAtItsLine) {
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"str[]={1}\r\n\r\nstr2[]={0x100}", "s.txt, line 3: 0x100 is not a byte (0 to 255)"},
+        {"str[]={1}\n\nstr2={1}", "s.txt, line 3: expected show_image or the end of the text"},
+        {"char icon[]={1};\nshow_image(0,0,8,1,icon)\n\nchar icon2[]={1};\n"
+         "show_image(0,0,8,1,icon)",
+         "s.txt, line 5: show_image draws icon, not the array icon2"},
+        {"s0$=chr$(1)\n\ns2_0$=chr$(1)+chr$(2)\ns2_1$=chr$(1)",
+         "s.txt, line 4: 1 value in this row, 2 in the first: the rows differ, so the picture's "
+         "size must be given"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadSourceSheet(c.text, "s.txt").message(), c.message) << c.text;
+        EXPECT_EQ(ReadSourceText(c.text, "s.txt").message(), c.message) << c.text;
+    }
+    std::string many;
+    for (std::size_t i = 0; i <= kMaxSheetPictures; ++i)
+        many += "s[]={1}\n";
+    EXPECT_EQ(ReadSourceSheet(many, "s.txt").message(),
+              "s.txt: more than 4096 pictures, more than a sheet holds");
 }
 
 TEST(Sheet, FramePathsNumberEveryFrameAfterTheFirst) {
