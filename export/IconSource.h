@@ -2,8 +2,11 @@
 // The texts of the export dialog: the picture's bytes, bit-reversed, with the terminal's
 // show_image call that draws them at (x, y).
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mono.h"
 
@@ -34,11 +37,24 @@ constexpr ScreenPosition CentredPosition(int width, int height) {
 // right after the base, the others' a digit.
 std::string SheetDataName(std::string_view base, int number);
 
+// One picture of a sheet and where the export forms draw it (the Save forms ignore `at`).
+struct SheetPicture {
+    Picture picture;
+    ScreenPosition at;
+};
+
 // What the export dialog is given: the picture and the position it starts at.
 struct ExportRequest {
     Picture picture;
     int x = 0;
     int y = 0;
+    // A document of several pictures: all of them in order, each at its own position, the one
+    // exported (`picture`, at the dialog's x and y) at `index`; the text is then the whole sheet.
+    // Empty for one picture.
+    std::vector<SheetPicture> sheet = {};
+    std::size_t index = 0;
+    // Told the dialog's position each time the text is made again, so that the picture keeps it.
+    std::function<void(ScreenPosition)> positioned = {};
 };
 
 // C form: "char icon[]={" CR LF, one line per row of 0xHH values each followed by a comma, a

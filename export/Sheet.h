@@ -13,12 +13,6 @@
 
 namespace pictoma {
 
-// One picture of a sheet and where the export forms draw it (the Save forms ignore `at`).
-struct SheetPicture {
-    Picture picture;
-    ScreenPosition at;
-};
-
 // The text of picture `number` (1-based) of a sheet in `form`; empty for the picture files
 // (PBM, PNG), which hold one picture a file.
 std::string SheetPictureText(OutputForm form, const Picture& picture, ScreenPosition at,
