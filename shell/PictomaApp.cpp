@@ -150,7 +150,7 @@ namespace {
 
 // What reading a source text file gave: the reader's result, or why there is none.
 struct SourceFileRead {
-    std::optional<SourceReadResult> result;
+    std::optional<SourceSheetResult> result;
     bool unreadable = false;  // the file cannot be opened
     bool tooLong = false;     // longer than any picture's text
 };
@@ -194,7 +194,8 @@ std::optional<SourceFileRead> ReadSourceFileAside(const QString& path, const std
     }
     std::atomic<bool> cancel{false};
     ProgressInput input(file, cancel);
-    auto future = std::async(std::launch::async, [&] { return ReadSourceText(input, name, size); });
+    auto future =
+        std::async(std::launch::async, [&] { return ReadSourceSheet(input, name, size); });
     if (future.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
         QProgressDialog progress(QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()),
                                  QStringLiteral("Cancel"), 0, 1000, parent);
@@ -239,7 +240,7 @@ bool CPictomaApp::OpenSourceFile(const QString& path) {
                            MsgIcon::Warning, MsgButtons::Ok);
             return false;
         }
-        const SourceReadResult& result = *read->result;
+        const SourceSheetResult& result = *read->result;
         if (!result && result.sizeNeeded() && !size) {
             // Rows that do not tell the size: the user gives it, as for a new picture.
             m_host.Message(result.message(), MsgIcon::Information, MsgButtons::Ok);
@@ -251,7 +252,13 @@ bool CPictomaApp::OpenSourceFile(const QString& path) {
             m_host.Message(result.message(), MsgIcon::Warning, MsgButtons::Ok);
             return false;
         }
-        m_doc.OpenSourceText(result.source().picture, result.source().position, path.toStdString());
+        // A sheet's text gives all its pictures; one picture opens as it always did.
+        if (result.pictures().size() > 1) {
+            m_doc.OpenSourceSheet(result.pictures(), path.toStdString());
+            return true;
+        }
+        const SourcePicture& one = result.pictures().front();
+        m_doc.OpenSourceText(one.picture, one.position, path.toStdString());
         return true;
     }
 }

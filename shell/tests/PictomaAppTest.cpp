@@ -339,6 +339,22 @@ TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
     EXPECT_EQ(ShownTitle(app.Frame()), "p.png - Pictoma");
 }
 
+TEST_F(PictomaAppTest, ASheetsTextOpensAsAllItsPictures) {
+    const QString text = m_filesDir.filePath(QStringLiteral("sheet.txt"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("str[]={0x01}\r\n\r\nstr2[]={0x03,\r\n0x07}\r\n\r\nstr3[]={0xFF}");
+    file.close();
+    CPictomaApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma"), text}));
+    const std::vector<DocPicture>& pictures = app.Document().Pictures();
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_EQ(pictures[1].pixels, Picture(8, 2, {0xC0, 0xE0}));
+    EXPECT_EQ(app.Document().CurrentPicture(), 0u);
+    EXPECT_EQ(app.Document().GetPicture(), Picture(8, 1, {0x80}));
+    EXPECT_EQ(ShownTitle(app.Frame()), "sheet.txt - Pictoma");
+}
+
 TEST_F(PictomaAppTest, ALongSourceTextIsReadAsideAndATooLongOneIsRefused) {
     // Rows 4096 pixels wide, enough of them to take the reader more than a moment: the window
     // goes on being served meanwhile, and the picture arrives whole.
