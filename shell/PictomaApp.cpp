@@ -49,6 +49,11 @@ CPictomaApp::CPictomaApp()
                      QWidget* parent) -> std::optional<ImportOptions> {
           QSettings settings = shell::OpenProfile();
           return CImportDlg::Run(std::move(session), settings, std::nullopt, parent);
+      }),
+      m_askImportFrames([](std::shared_ptr<ImportSession> session, int frames, QWidget* parent) {
+          QSettings settings = shell::OpenProfile();
+          return CImportDlg::RunWithFrames(std::move(session), settings, std::nullopt, frames,
+                                           parent);
       }) {
     AddCommand(cmd::kFileNew, &CPictomaApp::OnFileNew);
     AddCommand(cmd::kFileOpen, &CPictomaApp::OnFileOpen);
@@ -264,14 +269,42 @@ bool CPictomaApp::OpenSourceFile(const QString& path) {
 }
 
 bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name,
-                                   std::optional<ImportOptions> options) {
+                                   std::optional<ImportOptions> options, int frames) {
     // The dialog and the document share one session: the picture is decoded, composited and
     // scaled once, and converted once.
     auto session = std::make_shared<ImportSession>(source);
-    if (!options) options = m_askImport(session, m_frame.get());
+    bool allFrames = false;
+    if (!options && frames > 1) {
+        const std::optional<CImportDlg::FramesChoice> choice =
+            m_askImportFrames(session, frames, m_frame.get());
+        if (choice) {
+            options = choice->options;
+            allFrames = choice->allFrames;
+        }
+    } else if (!options) {
+        options = m_askImport(session, m_frame.get());
+    }
     if (!options) return false;
+    // The frames after the first, decoded one at a time from the file, each converted with the
+    // options of the first.
+    std::vector<Picture> later;
+    if (allFrames) {
+        const std::string error =
+            ConvertFrames(name, *options, [&](int index, int, Picture picture) {
+                if (index > 0) later.push_back(std::move(picture));
+                return true;
+            });
+        if (!error.empty()) {
+            m_host.Message(error, MsgIcon::Warning, MsgButtons::Ok);
+            return false;
+        }
+    }
     const std::vector<std::string> notices = source->Notices();
-    m_doc.OpenImported(std::move(session), *options, name.toStdString());
+    if (later.empty())
+        m_doc.OpenImported(std::move(session), *options, name.toStdString());
+    else
+        m_doc.OpenImportedFrames(std::move(session), *options, std::move(later),
+                                 name.toStdString());
     m_frame->OnUpdateFrameTitle();
     // Said once, with the picture in place: what the import left out (an SVG's external images).
     std::string told;
@@ -297,7 +330,15 @@ bool CPictomaApp::ImportFile(const QString& path, std::optional<ImportOptions> o
         m_host.Message(error, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    if (!ImportSourceInto(source, fullPath, options)) return false;
+    // An animated GIF or a multi-page TIFF offers all its frames.
+    int frames = 1;
+    if (const QByteArray format = RasterFormatOfFile(fullPath);
+        !options && (format == "gif" || format == "tiff")) {
+        std::string ignored;
+        if (const std::unique_ptr<FrameReader> reader = FrameReader::Open(fullPath, ignored))
+            frames = reader->Count();
+    }
+    if (!ImportSourceInto(source, fullPath, options, frames)) return false;
     AddRecentFile(fullPath);
     if (const ImportOptions* kept = m_doc.ImportedOptions()) KeepImportOptions(fullPath, *kept);
     return true;
