@@ -345,6 +345,8 @@ BasicName NameStem(std::string_view name) {
 // has the stem `stem`: it names row 0 ("...0$") and its stem is another ("str2_0$" after
 // "str0$", "str_1$"). Names are compared without regard to case, as BASIC does.
 bool StartsAnotherPicture(const std::string& stem, std::string_view name) {
+    // Most names are not row 0: told without taking the name apart.
+    if (name.size() < 2 || name[name.size() - 2] != '0') return false;
     const BasicName parts = NameStem(name);
     return parts.number == "0" && parts.stem != stem;
 }
