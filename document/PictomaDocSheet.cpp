@@ -22,8 +22,12 @@ DocState CPictomaDoc::StateFor(EditKind kind) const {
     if (!ChangesSheet(kind)) return CurrentState();
     DocState state;
     state.sheet = SheetState();
-    for (const DocPicture& picture : m_pictures)
+    // What the history's byte bound counts: the pictures, and the copies their sources keep.
+    for (const DocPicture& picture : m_pictures) {
         state.sheetBytes += picture.pixels.bytes.size();
+        if (const auto* text = std::get_if<TextSource>(&picture.origin))
+            state.sheetBytes += text->picture.bytes.size();
+    }
     state.index = m_current;
     return state;
 }
