@@ -62,6 +62,12 @@ void CPictomaDoc::Serialize(std::istream&) {}
 
 bool CPictomaDoc::OnNewDocument() {
     if (!DocumentBase::OnNewDocument()) return false;
+    // A new document holds one picture: the current one until the size is chosen.
+    if (m_pictures.size() > 1) {
+        DocPicture kept = std::move(Current());
+        m_pictures.assign(1, std::move(kept));
+        m_current = 0;
+    }
     // New keeps the edited flag and the working picture until a size is chosen; the picture's
     // source is blank from now on, whatever the answer.
     DropSelection();
@@ -115,7 +121,9 @@ bool CPictomaDoc::OnOpenDocument(const std::string& path) {
     m_lastSavePath.clear();
     m_lastSaveFilter = 1;
     DropSelection();
-    Current() = DocPicture{m_image.GetPicture(), BitmapSource{path, m_image.GetThreshold()}};
+    m_pictures.assign(1,
+                      DocPicture{m_image.GetPicture(), BitmapSource{path, m_image.GetThreshold()}});
+    m_current = 0;
     WarnAndFocusPreview();
     return true;
 }
@@ -268,14 +276,9 @@ void CPictomaDoc::Reimport(const ImportOptions& options) {
 
 void CPictomaDoc::TakeOpened(Picture picture, PictureOrigin origin, const std::string& name,
                              bool saved) {
-    DocumentBase::OnNewDocument();
-    SetPathName(name);
-    m_history.Clear(saved);
-    m_lastSavePath.clear();
-    m_lastSaveFilter = 1;
-    Current() = DocPicture{std::move(picture), std::move(origin), false, saved};
-    SendInitialUpdate();
-    WarnAndFocusPreview();
+    std::vector<DocPicture> one;
+    one.push_back(DocPicture{std::move(picture), std::move(origin)});
+    TakeOpenedSheet(std::move(one), name, saved);
 }
 
 void CPictomaDoc::OpenImported(std::shared_ptr<ImportSession> session, const ImportOptions& options,
@@ -374,14 +377,23 @@ void CPictomaDoc::OnUpdateEditRedo(CommandUi& ui) {
 }
 
 DocState CPictomaDoc::CurrentState() const {
-    return {GetPicture(), GetThreshold(), Current().fromSource};
+    return {GetPicture(), GetThreshold(), Current().fromSource, m_current, nullptr, 0};
 }
 
 bool CPictomaDoc::HasUnsavedChanges() const {
-    return m_floating || (!Current().fromSource && !m_history.AtSaved());
+    // Floating pixels are a step not yet taken; a sheet's steps (a picture added, moved or taken
+    // from its source) count as work too.
+    return m_floating ||
+           ((m_pictures.size() > 1 || !Current().fromSource) && !m_history.AtSaved());
 }
 
 void CPictomaDoc::RestoreState(DocState state) {
+    if (state.sheet) {
+        RestoreSheet(*state.sheet);
+        return;
+    }
+    // A step of a picture that is not shown shows it again.
+    if (state.index < m_pictures.size()) m_current = state.index;
     DocPicture& current = Current();
     if (auto* imported = std::get_if<ImportedSource>(&current.origin)) {
         imported->options.threshold = state.threshold;
@@ -407,12 +419,18 @@ void CPictomaDoc::RestoreState(DocState state) {
 void CPictomaDoc::OnEditUndo() {
     // Floating pixels are a step not yet taken: Undo takes them back.
     if (m_floating) return CancelFloating();
-    if (m_history.CanUndo()) RestoreState(m_history.Undo(CurrentState()));
+    if (!m_history.CanUndo()) return;
+    // The step is taken back on the picture it changed, which is kept as it is now for Redo.
+    const EditKind kind = m_history.UndoKind();
+    if (!ChangesSheet(kind)) SetCurrentPicture(m_history.UndoState().index);
+    RestoreState(m_history.Undo(StateFor(kind)));
 }
 
 void CPictomaDoc::OnEditRedo() {
-    if (m_floating) return;
-    if (m_history.CanRedo()) RestoreState(m_history.Redo(CurrentState()));
+    if (m_floating || !m_history.CanRedo()) return;
+    const EditKind kind = m_history.RedoKind();
+    if (!ChangesSheet(kind)) SetCurrentPicture(m_history.RedoState().index);
+    RestoreState(m_history.Redo(StateFor(kind)));
 }
 
 void CPictomaDoc::OnEditInvert() {
@@ -569,7 +587,11 @@ bool CPictomaDoc::SaveModified() {
 }
 
 bool CPictomaDoc::RefuseTooLarge() {
-    if (!TooLarge()) return false;
+    // Every picture of a sheet is written.
+    const bool tooLarge = std::any_of(
+        m_pictures.begin(), m_pictures.end(),
+        [](const DocPicture& p) { return TooLargeForScreen(p.pixels.width, p.pixels.height); });
+    if (!tooLarge) return false;
     m_host.Message(kMsgFileTooLarge, MsgIcon::Stop, MsgButtons::Ok);
     return true;
 }
@@ -579,10 +601,19 @@ void CPictomaDoc::OnFileExport() {
     if (RefuseTooLarge()) return;
     // A picture read from source text goes back where its text put it; any other starts centred.
     const Picture& picture = GetPicture();
-    const auto* text = std::get_if<TextSource>(&Origin());
-    const ScreenPosition at =
-        text && text->position ? *text->position : CentredPosition(picture.width, picture.height);
-    if (m_host.ShowExport({picture, at.x, at.y})) m_history.MarkSaved();
+    const ScreenPosition at = ExportPosition(m_current);
+    ExportRequest request{picture, at.x, at.y};
+    if (m_pictures.size() > 1) {
+        for (std::size_t i = 0; i < m_pictures.size(); ++i)
+            request.sheet.push_back({m_pictures[i].pixels, ExportPosition(i)});
+        request.index = m_current;
+        request.sheet[m_current].at = at;
+        // The picture keeps the position the dialog gives it, for this text and the next.
+        request.positioned = [this, index = m_current](ScreenPosition position) {
+            if (index < m_pictures.size()) m_pictures[index].exportAt = position;
+        };
+    }
+    if (m_host.ShowExport(request)) m_history.MarkSaved();
 }
 
 void CPictomaDoc::OnFileSave() {
@@ -635,6 +666,7 @@ bool CPictomaDoc::SaveAsBasic(const std::string& path) {
 
 bool CPictomaDoc::SaveAs(OutputForm form, const std::string& path) {
     LandFloating();
+    if (m_pictures.size() > 1) return WriteText(path, SheetText(form));
     const Picture& picture = GetPicture();
     return WriteText(path,
                      InfoOf(form).text(picture, CentredPosition(picture.width, picture.height)));

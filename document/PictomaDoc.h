@@ -17,6 +17,7 @@
 #include "ImportSession.h"
 #include "OutputForms.h"
 #include "Selection.h"
+#include "SourceReader.h"
 #include "SourceRows.h"
 #include "UndoHistory.h"
 
@@ -60,6 +61,9 @@ struct DocPicture {
     bool edited = false;
     // The picture is exactly what its source gives (as opened, reset or converted again).
     bool fromSource = true;
+    // Where the export dialog last put it in a document of several pictures; none: where its
+    // source text drew it, else centred.
+    std::optional<ScreenPosition> exportAt = std::nullopt;
 };
 
 // The drawing tools of the canvas.
@@ -84,7 +88,7 @@ public:
     // below.
     const Picture& GetPicture() const { return Current().pixels; }
     // The pictures of the document, each with its source, and which one the views show and the
-    // commands act on (a document holds one picture for now).
+    // commands act on.
     const std::vector<DocPicture>& Pictures() const { return m_pictures; }
     std::size_t CurrentPicture() const { return m_current; }
     const PictureOrigin& Origin() const { return Current().origin; }
@@ -221,6 +225,50 @@ public:
     void OnUpdateToolRubber(CommandUi& ui);
     void OnUpdateEditUndo(CommandUi& ui);
     void OnUpdateEditRedo(CommandUi& ui);
+
+    // The sheet: a document holds one picture or more, in order; the views, the tools and the
+    // commands act on the current one, and Save and Export write them all (MakeSheetText), each
+    // exactly as one picture is written, so that one picture is written as before. Each change of
+    // the sheet is one undo step and tells every view with kHintSheet. (PictomaDocSheet.cpp)
+    static constexpr long kHintSheet = 1;
+    // A blank picture after the current one, of the size asked as New asks it; Cancel adds none.
+    void NewPicture();
+    // A copy of the current picture after it, made current.
+    void DuplicatePicture();
+    // Deletes the current picture; false, with nothing done, when it is the only one. The one
+    // after it (or before, at the end) becomes current.
+    bool DeletePicture();
+    // Moves picture `from` to place `to` (both below the count), which stays current; false, with
+    // nothing done, when either is out of range or they are equal. Up and Down move the current
+    // picture one place.
+    bool MovePicture(std::size_t from, std::size_t to);
+    bool MovePictureUp() { return m_current > 0 && MovePicture(m_current, m_current - 1); }
+    bool MovePictureDown() { return MovePicture(m_current, m_current + 1); }
+    // Shows picture `index`; false, with nothing changed, out of range. Not an undo step.
+    bool SetCurrentPicture(std::size_t index);
+    // Opens the pictures of a sheet's source text at `path`, in order (at least one), each with
+    // the position its export text drew it at.
+    void OpenSourceSheet(std::vector<SourcePicture> pictures, const std::string& path);
+    // Opens an animated or multi-page picture imported with "all frames": the first frame as
+    // OpenImported takes it, the `later` frames (converted with the same options) after it, each
+    // kept as it came (Reset gives it back).
+    void OpenImportedFrames(std::shared_ptr<ImportSession> session, const ImportOptions& options,
+                            std::vector<Picture> later, const std::string& name);
+    // Where Export draws picture `index`: where the export dialog put it last, or where its
+    // source text drew it, or centred.
+    ScreenPosition ExportPosition(std::size_t index) const;
+    // Every picture in `form` (a text form), one after the other.
+    std::string SheetText(OutputForm form) const;
+
+private:
+    std::shared_ptr<const SheetSnapshot> SheetState() const;
+    // The state Undo or Redo keeps for a step of `kind`: the sheet's or the current picture's.
+    DocState StateFor(EditKind kind) const;
+    void RestoreSheet(const SheetSnapshot& sheet);
+    // Records a step of the sheet, lets `apply` change the pictures, and updates every view.
+    void ChangeSheet(EditKind kind, const std::function<void()>& apply);
+    // Starts the document again with `pictures` (at least one), as opened: a fresh history.
+    void TakeOpenedSheet(std::vector<DocPicture> pictures, const std::string& name, bool saved);
 
 private:
     // How a change touches the current picture: `Change` applies it.

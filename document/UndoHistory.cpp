@@ -7,7 +7,7 @@ namespace pictoma {
 namespace {
 
 std::size_t SizeOf(const DocState& s) {
-    return s.picture.bytes.size();
+    return s.picture.bytes.size() + s.sheetBytes;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 
 #include "mono.h"
@@ -33,7 +34,23 @@ enum class EditKind {
     Threshold,  // the picture converted again from its source at another threshold
     Reimport,   // an imported picture converted again with other import options
     Reset,
+    // The sheet: a picture added (blank or a copy), deleted or moved to another place.
+    NewPicture,
+    DuplicatePicture,
+    DeletePicture,
+    MovePicture,
 };
+
+// True for the changes of the sheet's pictures rather than of one picture's pixels: their undo
+// steps hold every picture.
+constexpr bool ChangesSheet(EditKind kind) {
+    return kind == EditKind::NewPicture || kind == EditKind::DuplicatePicture ||
+           kind == EditKind::DeletePicture || kind == EditKind::MovePicture;
+}
+
+// Every picture of a document with the one shown: what a step of the sheet gives back. The
+// document defines it.
+struct SheetSnapshot;
 
 // True for the changes that take the picture from its source again (the bitmap file, the
 // decoded picture, the source text): the picture they leave can be had again at any time, so it
@@ -47,6 +64,12 @@ struct DocState {
     Picture picture;
     int threshold = 0;
     bool fromSource = false;  // the picture is exactly what its source gives
+    // Which picture of the document it is (0 for a document of one picture).
+    std::size_t index = 0;
+    // A step of the sheet (ChangesSheet): every picture, and the bytes they hold; `picture` is
+    // then unused.
+    std::shared_ptr<const SheetSnapshot> sheet = nullptr;
+    std::size_t sheetBytes = 0;
 };
 
 class UndoHistory {
@@ -62,6 +85,9 @@ public:
     // CanRedo().
     EditKind UndoKind() const { return m_undo.back().kind; }
     EditKind RedoKind() const { return m_redo.back().kind; }
+    // The states Undo and Redo would give back; only when CanUndo(), CanRedo().
+    const DocState& UndoState() const { return m_undo.back().state; }
+    const DocState& RedoState() const { return m_redo.back().state; }
     // Takes the last step back: returns the state to restore, and keeps `current` for Redo.
     // Only when CanUndo().
     DocState Undo(DocState current);

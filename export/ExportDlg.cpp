@@ -25,6 +25,7 @@
 #include "QtText.h"
 #include "SaveFileDialogQt.h"
 #include "ScreenPreview.h"
+#include "Sheet.h"
 
 namespace pictoma {
 
@@ -47,6 +48,9 @@ CExportDlg::CExportDlg(const ExportRequest& request, MessageSink* messages, QWid
       m_pixels(request.picture),
       m_x(request.x),
       m_y(request.y),
+      m_sheet(request.sheet),
+      m_index(std::min(request.index, request.sheet.empty() ? 0 : request.sheet.size() - 1)),
+      m_positioned(request.positioned),
       m_messages(messages),
       m_askSavePath(&CExportDlg::AskSavePathWithDialog),
       m_writeClipboard(&PutOnSystemClipboard) {
@@ -187,10 +191,20 @@ void CExportDlg::Regenerate() {
     const int index = m_format->currentIndex();
     const OutputFormInfo& form =
         index >= 0 && index < int(forms.size()) ? *forms[std::size_t(index)] : *forms.back();
-    m_text = form.text(m_pixels, {m_x, m_y});
-    m_output->setPlainText(Latin1(m_text));
-    // The screen shows what the text says, read back, so a fault in the text shows there too.
-    m_screen->ShowText(m_text);
+    if (m_sheet.empty()) {
+        m_text = form.text(m_pixels, {m_x, m_y});
+        m_output->setPlainText(Latin1(m_text));
+        // The screen shows what the text says, read back, so a fault in the text shows there too.
+        m_screen->ShowText(m_text);
+    } else {
+        // A sheet: every picture at its own place, this one at the dialog's; the screen shows
+        // this one's text.
+        m_sheet[m_index].at = {m_x, m_y};
+        m_text = MakeSheetText(form.form, m_sheet);
+        m_output->setPlainText(Latin1(m_text));
+        m_screen->ShowText(SheetPictureText(form.form, m_pixels, {m_x, m_y}, int(m_index) + 1));
+    }
+    if (m_positioned) m_positioned({m_x, m_y});
     const ScreenResult& shown = m_screen->Layout();
     const QString line = !shown                  ? QString::fromStdString(shown.message())
                          : shown.layout().Fits() ? QString()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
@@ -84,6 +85,10 @@ private:
     Picture m_pixels;
     int m_x;
     int m_y;
+    // A sheet's pictures (empty for one picture), this one at m_index.
+    std::vector<SheetPicture> m_sheet;
+    std::size_t m_index;
+    std::function<void(ScreenPosition)> m_positioned;
     std::string m_text;
     bool m_saved = false;
     std::unique_ptr<MessageSink> m_ownMessages;  // when the opener gave no sink

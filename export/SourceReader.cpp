@@ -321,6 +321,36 @@ std::string SizeText(long long width, long long height) {
     return std::to_string(width) + " × " + std::to_string(height);
 }
 
+// A BASIC string's name taken apart: "str_12$" is the stem "str" and the number "12", "str2_0$"
+// the stem "str2" and the number "0", "a$" the stem "a" and no number.
+struct BasicName {
+    std::string stem;
+    std::string_view number;
+};
+BasicName NameStem(std::string_view name) {
+    if (!name.empty() && name.back() == '$') name.remove_suffix(1);
+    std::size_t digits = name.size();
+    while (digits > 0 && IsDigit(name[digits - 1]))
+        --digits;
+    const std::string_view number = name.substr(digits);
+    name = name.substr(0, digits);
+    if (!number.empty() && !name.empty() && name.back() == '_') name.remove_suffix(1);
+    std::string stem(name);
+    for (char& c : stem)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return {stem, number};
+}
+
+// True when `name` starts the next picture of a BASIC sheet, whose current picture's first name
+// has the stem `stem`: it names row 0 ("...0$") and its stem is another ("str2_0$" after
+// "str0$", "str_1$"). Names are compared without regard to case, as BASIC does.
+bool StartsAnotherPicture(const std::string& stem, std::string_view name) {
+    // Most names are not row 0: told without taking the name apart.
+    if (name.size() < 2 || name[name.size() - 2] != '0') return false;
+    const BasicName parts = NameStem(name);
+    return parts.number == "0" && parts.stem != stem;
+}
+
 // A row of a Save form: the line it starts on and its number of values.
 struct Row {
     int line = 0;
@@ -358,17 +388,32 @@ public:
         m_next = m_lexer.Next();
     }
 
-    SourceReadResult Read() {
+    // Every picture of the text, in order: a sheet is the pictures' texts one after the other.
+    SourceSheetResult ReadSheet() {
         if (m_size && !Drawable(m_size->width, m_size->height))
             return RefuseAll("a " + SizeText(m_size->width, m_size->height) +
                              " picture cannot be read");
+        std::vector<SourcePicture> pictures;
+        do {
+            SourceReadResult one = ReadPicture();
+            if (!one) return one;
+            if (pictures.size() == kMaxSheetPictures)
+                return RefuseAll("more than " + std::to_string(kMaxSheetPictures) +
+                                 " pictures, more than a sheet holds");
+            pictures.push_back(std::move(one.source()));
+        } while (m_next.kind != Token::End);
+        return SourceSheetResult(std::move(pictures));
+    }
+
+private:
+    // One picture; the next token is then the end of the text or where the next picture starts.
+    SourceReadResult ReadPicture() {
         if (m_next.kind == Token::Word && m_next.text.back() == '$') return ReadBasic();
         // A text that starts with the call has nothing for it to draw.
         if (m_next.kind == Token::Word && !EqualsNoCase(m_next.text, "show_image")) return ReadC();
         return Expected("an array (\"name[] = {\") or a string variable (\"name$ =\")");
     }
 
-private:
     static bool Drawable(long long width, long long height) {
         return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
                mono::ByteCount(int(width), int(height)) <= kMaxPictureBytes;
@@ -515,10 +560,16 @@ private:
     }
 
     SourceReadResult ReadC() {
-        // Type words and qualifiers, the last word the array's name.
+        // Type words and qualifiers, the last word the array's name. After a picture, words that
+        // do not start another array are what the picture before cannot be followed by.
+        const int firstLine = m_next.line;
         Token name;
         while (m_next.kind == Token::Word)
             name = Take();
+        if (m_after && !IsPunct(m_next, '['))
+            return m_next.kind == Token::OpenComment || m_next.kind == Token::TooLong
+                       ? Expected("'['")
+                       : RefuseAt(firstLine, std::string("expected ") + m_after);
         if (!TakePunct('[')) return Expected("'['");
         std::optional<long long> declared;
         if (m_next.kind == Token::Number) {
@@ -556,22 +607,31 @@ private:
                                            " values but holds " + std::to_string(values.size()));
         TakePunct(';');
 
-        if (m_next.kind == Token::End) return FromRows(rows, std::move(values), OutputForm::C);
-        if (m_next.kind != Token::Word || m_next.text != "show_image")
-            return Expected("show_image or the end of the text");
+        m_after = "show_image or the end of the text";
+        if (m_next.kind == Token::End || StartsAnotherArray())
+            return FromRows(rows, std::move(values), OutputForm::C);
+        if (m_next.kind != Token::Word || m_next.text != "show_image") return Expected(m_after);
         const std::optional<Call> taken = TakeCall(true);
         if (!taken) return Refused();
         const Call& call = *taken;
         if (call.target.text != name.text)
             return RefuseAt(call.target.line, "show_image draws " + std::string(call.target.text) +
                                                   ", not the array " + std::string(name.text));
-        if (m_next.kind != Token::End) return Expected("the end of the text");
+        m_after = "the end of the text";
+        if (m_next.kind != Token::End && !StartsAnotherArray()) return Expected(m_after);
         if (auto refusal = CheckGivenSize(call)) return *refusal;
         const int width = int(call.width), height = int(call.height);
         if (values.size() != mono::ByteCount(width, height))
             return RefuseAll(CountText(values.size(), width, height));
         return SourcePicture{Picture(width, height, std::move(values)), OutputForm::CExport,
                              ScreenPosition{int(call.x), int(call.y)}};
+    }
+
+    // The next token may start another C picture of a sheet: a word that is not show_image and
+    // not a BASIC string.
+    bool StartsAnotherArray() const {
+        return m_next.kind == Token::Word && m_next.text.back() != '$' &&
+               m_next.text != "show_image";
     }
 
     SourceReadResult ReadBasic() {
@@ -589,6 +649,7 @@ private:
         std::vector<std::uint8_t> bytes;
         bool onePosition = true;
         std::optional<SourceReadResult> callFault;
+        std::string stem;  // of the picture's first name
         while (m_next.kind != Token::End) {
             if (m_next.kind == Token::Word && EqualsNoCase(m_next.text, "show_image")) {
                 const std::optional<Call> call = TakeCall(false);
@@ -602,6 +663,8 @@ private:
             }
             if (m_next.kind != Token::Word || m_next.text.back() != '$')
                 return Expected(kStatement);
+            if (!latest.empty() && StartsAnotherPicture(stem, m_next.text)) break;
+            if (latest.empty()) stem = NameStem(m_next.text).stem;
             const Token name = Take();
             if (!TakePunct('=')) return Expected("'='");
             Variable variable{name.line, std::uint32_t(values.size()), 0};
@@ -683,6 +746,9 @@ private:
     std::string_view m_name;
     std::optional<Size> m_size;
     std::optional<SourceReadResult> m_refusal;
+    // What may follow the picture read last, for the refusal when a following text does not
+    // start another picture; null before the first picture ends.
+    const char* m_after = nullptr;
 };
 
 }  // namespace
@@ -725,16 +791,31 @@ InputKind ClassifyInput(std::string_view head) {
     return StartsLikeSourceText(head) ? InputKind::SourceText : InputKind::Picture;
 }
 
+SourceSheetResult ReadSourceSheet(std::string_view text, std::string_view name,
+                                  std::optional<Size> size) {
+    Text whole(text);
+    return Reader(whole, name, size).ReadSheet();
+}
+
+SourceSheetResult ReadSourceSheet(SourceInput& input, std::string_view name,
+                                  std::optional<Size> size) {
+    Text pieces(input);
+    return Reader(pieces, name, size).ReadSheet();
+}
+
 SourceReadResult ReadSourceText(std::string_view text, std::string_view name,
                                 std::optional<Size> size) {
-    Text whole(text);
-    return Reader(whole, name, size).Read();
+    return ReadSourceSheet(text, name, size).First();
 }
 
 SourceReadResult ReadSourceText(SourceInput& input, std::string_view name,
                                 std::optional<Size> size) {
-    Text pieces(input);
-    return Reader(pieces, name, size).Read();
+    return ReadSourceSheet(input, name, size).First();
+}
+
+SourceReadResult SourceSheetResult::First() && {
+    if (!ok()) return SourceReadResult::Refusal(std::move(m_message), m_sizeNeeded);
+    return std::move(m_pictures.front());
 }
 
 std::size_t StreamSourceInput::Read(char* buffer, std::size_t max) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "BmpImage.h"
 #include "IconSource.h"
@@ -67,6 +68,38 @@ private:
     std::string m_message;
     bool m_sizeNeeded = false;
 };
+
+// The pictures of a source text that holds several one after the other (a sheet, as
+// MakeSheetText writes it), or the refusal to show.
+class [[nodiscard]] SourceSheetResult {
+public:
+    // At least one picture.
+    explicit SourceSheetResult(std::vector<SourcePicture> pictures)
+        : m_pictures(std::move(pictures)) {}
+    // A refusal stays one; a picture is a sheet of one.
+    SourceSheetResult(SourceReadResult one)
+        : m_message(one.message()), m_sizeNeeded(one.sizeNeeded()) {
+        if (one) m_pictures.push_back(std::move(one.source()));
+    }
+
+    bool ok() const { return !m_pictures.empty(); }
+    explicit operator bool() const { return ok(); }
+    // The pictures in the order of the text; empty on a refusal.
+    const std::vector<SourcePicture>& pictures() const { return m_pictures; }
+    std::vector<SourcePicture>& pictures() { return m_pictures; }
+    const std::string& message() const { return m_message; }
+    bool sizeNeeded() const { return m_sizeNeeded; }
+    // The first picture, or the refusal.
+    SourceReadResult First() &&;
+
+private:
+    std::vector<SourcePicture> m_pictures;
+    std::string m_message;
+    bool m_sizeNeeded = false;
+};
+
+// The most pictures one text is read with.
+inline constexpr std::size_t kMaxSheetPictures = 4096;
 
 // The longest source text that is read: room for the largest picture's values and more.
 inline constexpr std::size_t kMaxSourceTextBytes = kMaxPictureBytes + 64 * 1024;
@@ -122,11 +155,22 @@ enum class InputKind {
 // bytes); a shorter head says Bitmap, and the reader then says what it refuses.
 InputKind ClassifyInput(std::string_view head);
 
-// Reads the picture from `text`. `name` (the file's name, as the user knows it) starts every
-// refusal. `size`, when given, is the picture's size: for the Save forms it replaces the one the
-// rows tell (their values, all rows together, must then be exactly the picture's bytes), for
-// the Export forms it must be the one show_image gives. Never throws; on a refusal nothing is
-// returned but the message.
+// Reads every picture of a sheet from `text` (or `input`), with the refusals and the `size` of
+// ReadSourceText, which applies to each picture. A sheet is the texts of its pictures one after
+// the other: in C a new array starts the next picture; in BASIC a string named for row 0
+// ("...0$", "..._0$") whose stem (the name without its row number and the "_" before it, in any
+// case) is not the stem of the current picture's first string ("str2_0$" after "str0$",
+// "str_1$"). The most is kMaxSheetPictures pictures.
+SourceSheetResult ReadSourceSheet(std::string_view text, std::string_view name,
+                                  std::optional<Size> size = std::nullopt);
+SourceSheetResult ReadSourceSheet(SourceInput& input, std::string_view name,
+                                  std::optional<Size> size = std::nullopt);
+
+// Reads the picture from `text`; a sheet's first picture (the others must be readable too). `name`
+// (the file's name, as the user knows it) starts every refusal. `size`, when given, is the
+// picture's size: for the Save forms it replaces the one the rows tell (their values, all rows
+// together, must then be exactly the picture's bytes), for the Export forms it must be the one
+// show_image gives. Never throws; on a refusal nothing is returned but the message.
 SourceReadResult ReadSourceText(std::string_view text, std::string_view name,
                                 std::optional<Size> size = std::nullopt);
 // The same for a text read from `input` as it goes.

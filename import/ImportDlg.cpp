@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -112,6 +113,20 @@ CImportDlg::CImportDlg(std::shared_ptr<ImportSession> session, QSettings& settin
     form->addRow(QStringLiteral("&Dither:"), m_dither);
     form->addRow(QString(), m_invert);
     form->addRow(QStringLiteral("&Background:"), m_background);
+    m_frames = new QWidget(this);
+    m_frames->setObjectName(QStringLiteral("frames"));
+    m_firstFrame = new QRadioButton(QStringLiteral("&First frame"), m_frames);
+    m_firstFrame->setObjectName(QStringLiteral("firstFrame"));
+    m_firstFrame->setChecked(true);
+    m_allFrames = new QRadioButton(QStringLiteral("A&ll frames"), m_frames);
+    m_allFrames->setObjectName(QStringLiteral("allFrames"));
+    auto* frames = new QHBoxLayout(m_frames);
+    frames->setContentsMargins(0, 0, 0, 0);
+    frames->addWidget(m_firstFrame);
+    frames->addWidget(m_allFrames);
+    frames->addStretch(1);
+    form->addRow(m_frames);
+    m_frames->hide();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CImportDlg::accept);
@@ -145,6 +160,25 @@ std::optional<ImportOptions> CImportDlg::Run(std::shared_ptr<ImportSession> sess
     CImportDlg dialog(std::move(session), settings, initial, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Result();
+}
+
+void CImportDlg::OfferFrames(int frames) {
+    m_frames->setVisible(frames > 1);
+    m_allFrames->setText(QStringLiteral("A&ll %1 frames").arg(frames));
+    if (frames <= 1) m_firstFrame->setChecked(true);
+}
+
+bool CImportDlg::AllFrames() const {
+    return !m_frames->isHidden() && m_allFrames->isChecked();
+}
+
+std::optional<CImportDlg::FramesChoice> CImportDlg::RunWithFrames(
+    std::shared_ptr<ImportSession> session, QSettings& settings,
+    std::optional<ImportOptions> initial, int frames, QWidget* parent) {
+    CImportDlg dialog(std::move(session), settings, initial, parent);
+    dialog.OfferFrames(frames);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Result()) return std::nullopt;
+    return FramesChoice{*dialog.Result(), dialog.AllFrames()};
 }
 
 ImportOptions CImportDlg::Options() const {

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QRadioButton;
 class QSlider;
 class QSpinBox;
 
@@ -39,6 +40,21 @@ public:
                                             QSettings& settings,
                                             std::optional<ImportOptions> initial = std::nullopt,
                                             QWidget* parent = nullptr);
+
+    // A picture of `frames` frames (an animated GIF, a multi-page TIFF): offers "All frames"
+    // beside "First frame" (the first is chosen); one frame or none offers nothing.
+    void OfferFrames(int frames);
+    // "All frames" is offered and chosen.
+    bool AllFrames() const;
+    // What Run gives with the frames offered: the options, and whether all frames are taken.
+    struct FramesChoice {
+        ImportOptions options;
+        bool allFrames = false;
+    };
+    static std::optional<FramesChoice> RunWithFrames(std::shared_ptr<ImportSession> session,
+                                                     QSettings& settings,
+                                                     std::optional<ImportOptions> initial,
+                                                     int frames, QWidget* parent = nullptr);
 
     // The options the controls show now.
     ImportOptions Options() const;
@@ -79,6 +95,9 @@ private:
     QComboBox* m_dither;
     QCheckBox* m_invert;
     QComboBox* m_background;
+    QWidget* m_frames;  // the row of the two choices below, shown when offered
+    QRadioButton* m_firstFrame;
+    QRadioButton* m_allFrames;
 };
 
 }  // namespace pictoma

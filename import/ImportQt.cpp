@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "BmpQuirks.h"
+#include "ImportSession.h"
 #include "SvgClean.h"
 
 namespace pictoma {
@@ -214,6 +215,88 @@ std::shared_ptr<ImportSource> ImportSource::Open(const QString& path, std::strin
     // Not a signature we know, or not that format after all: the reader finds out.
     QImageReader reader(path);
     return Decode(reader, path, nullptr, error, found, sized);
+}
+
+FrameReader::FrameReader(const QString& path, QByteArray format)
+    : m_path(path), m_reader(path, format) {
+    if (!format.isEmpty()) m_reader.setAutoDetectImageFormat(false);
+}
+
+std::unique_ptr<FrameReader> FrameReader::Open(const QString& path, std::string& error) {
+    QImageReader::setAllocationLimit(kDecodeLimitMiB);
+    std::unique_ptr<FrameReader> frames(new FrameReader(path, RasterFormatOfFile(path)));
+    QImageReader& reader = frames->m_reader;
+    reader.setAutoTransform(true);
+    if (!reader.canRead() || IsVectorFormat(reader.format())) {
+        // An SVG has one picture: the caller reads it as a still one.
+        if (IsVectorFormat(reader.format())) return frames;
+        error = Cannot(path, reader.errorString());
+        return nullptr;
+    }
+    const QSize declared = reader.size();
+    if (declared.isValid() && DecodedBytes(declared, reader.imageFormat()) > kDecodeLimitBytes) {
+        error = TooLarge(path, declared);
+        return nullptr;
+    }
+    // Asked of a reader that has read nothing yet: Qt's TIFF reader counts no pages once the
+    // size was asked.
+    QImageReader counter(path, reader.format());
+    frames->m_count = std::max(1, counter.imageCount());
+    return frames;
+}
+
+std::shared_ptr<ImportSource> FrameReader::Frame(int index, std::string& error) {
+    const auto fail = [&](const QString& reason) {
+        error = Cannot(m_path, QStringLiteral("frame %1: %2").arg(index + 1).arg(reason));
+        return nullptr;
+    };
+    if (index < m_next || index >= m_count) return fail(QStringLiteral("no such frame"));
+    if (IsVectorFormat(m_reader.format())) {
+        m_next = index + 1;
+        return ImportSource::Open(m_path, error);
+    }
+    QImage image;
+    // Formats that can go to a frame directly (TIFF) do, with a reader of their own: Qt's TIFF
+    // reader loses its place when one reader reads a page and then jumps.
+    if (index > 0) {
+        QImageReader direct(m_path, m_reader.format());
+        direct.setAutoTransform(true);
+        if (direct.jumpToImage(index) && direct.currentImageNumber() == index) {
+            image = direct.read();
+            if (image.isNull()) return fail(direct.errorString());
+        }
+    }
+    // The others (GIF, whose frames build on one another) read the frames before it in turn,
+    // each dropped as the next one comes.
+    if (image.isNull()) {
+        for (; m_read < index; ++m_read)
+            if (m_reader.read().isNull()) return fail(m_reader.errorString());
+        image = m_reader.read();
+        m_read = index + 1;
+        if (image.isNull()) return fail(m_reader.errorString());
+    }
+    m_next = index + 1;
+    auto source = std::shared_ptr<ImportSource>(new ImportSource);
+    source->m_format = m_reader.format();
+    source->m_image = std::move(image);
+    source->m_original = {source->m_image.width(), source->m_image.height()};
+    return source;
+}
+
+std::string ConvertFrames(const QString& path, const ImportOptions& options,
+                          const std::function<bool(int index, int count, Picture picture)>& take) {
+    std::string error;
+    std::unique_ptr<FrameReader> frames = FrameReader::Open(path, error);
+    if (!frames) return error;
+    for (int i = 0; i < frames->Count(); ++i) {
+        std::shared_ptr<ImportSource> frame = frames->Frame(i, error);
+        if (!frame) return error;
+        ImportSession session(std::move(frame));
+        Picture picture = session.Convert(options);
+        if (picture.bytes.empty()) return Cannot(path, QStringLiteral("frame %1").arg(i + 1));
+        if (!take(i, frames->Count(), std::move(picture))) break;
+    }
+    return {};
 }
 
 std::shared_ptr<ImportSource> ImportSource::FromBytes(const QByteArray& data, const QString& name,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ImportOptions.h"
 #include "Pipeline.h"
 
 namespace pictoma {
@@ -79,6 +80,7 @@ public:
     const QImage& Image() const { return m_image; }
 
 private:
+    friend class FrameReader;
     ImportSource() = default;
     static std::shared_ptr<ImportSource> Decode(QImageReader& reader, const QString& name,
                                                 const QByteArray* bytes, std::string& error,
@@ -95,6 +97,38 @@ private:
     QByteArray m_format;
     std::vector<std::string> m_notices;
 };
+
+// The frames of an animated picture (GIF) or the pages of a multi-page one (TIFF), decoded one
+// at a time and in order, so that only the frame being converted is held. A still picture has
+// one frame.
+class FrameReader {
+public:
+    // Opens the file at `path` (named by `path` in messages); null, with `error` set as
+    // ImportSource::Open sets it, when it cannot be read or declares more than kDecodeLimitMiB.
+    static std::unique_ptr<FrameReader> Open(const QString& path, std::string& error);
+
+    // The frames the file holds (at least 1).
+    int Count() const { return m_count; }
+    // Frame `index` (0-based; each later than the one asked before, and below Count()), composed
+    // as the format shows it (a GIF frame over the ones before). Null, with `error` naming the
+    // file and the frame, when it cannot be decoded.
+    std::shared_ptr<ImportSource> Frame(int index, std::string& error);
+
+private:
+    FrameReader(const QString& path, QByteArray format);
+
+    QString m_path;
+    QImageReader m_reader;
+    int m_count = 1;
+    int m_next = 0;  // the first frame that may still be asked for
+    int m_read = 0;  // the frame m_reader's next read() gives
+};
+
+// Converts every frame of the picture at `path` with `options`, in order, handing each result
+// to `take` (frame index, frame count, picture) as it comes; only one frame is held at a time.
+// `take` answering false stops there. Returns the error that stopped it, empty when none did.
+std::string ConvertFrames(const QString& path, const ImportOptions& options,
+                          const std::function<bool(int index, int count, Picture picture)>& take);
 
 // The format of a picture from its first bytes, for the raster formats whose signature leaves no
 // doubt ("png", "jpeg", "gif", "bmp", "webp", "tiff"); empty for any other. A reader told the

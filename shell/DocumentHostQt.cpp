@@ -126,6 +126,18 @@ std::string DocumentHostQt::EditCommandText(EditKind kind, bool redo) const {
         case EditKind::Reset:
             name = QT_TRANSLATE_NOOP("Edit", "Reset");
             break;
+        case EditKind::NewPicture:
+            name = QT_TRANSLATE_NOOP("Edit", "New Picture");
+            break;
+        case EditKind::DuplicatePicture:
+            name = QT_TRANSLATE_NOOP("Edit", "Duplicate Picture");
+            break;
+        case EditKind::DeletePicture:
+            name = QT_TRANSLATE_NOOP("Edit", "Delete Picture");
+            break;
+        case EditKind::MovePicture:
+            name = QT_TRANSLATE_NOOP("Edit", "Move Picture");
+            break;
     }
     const QString step = QCoreApplication::translate("Edit", name);
     return (redo ? QCoreApplication::translate("Edit", "Redo %1")

@@ -51,6 +51,11 @@ CPictomaApp::CPictomaApp()
                      QWidget* parent) -> std::optional<ImportOptions> {
           QSettings settings = shell::OpenProfile();
           return CImportDlg::Run(std::move(session), settings, std::nullopt, parent);
+      }),
+      m_askImportFrames([](std::shared_ptr<ImportSession> session, int frames, QWidget* parent) {
+          QSettings settings = shell::OpenProfile();
+          return CImportDlg::RunWithFrames(std::move(session), settings, std::nullopt, frames,
+                                           parent);
       }) {
     AddCommand(cmd::kFileNew, &CPictomaApp::OnFileNew);
     AddCommand(cmd::kFileOpen, &CPictomaApp::OnFileOpen);
@@ -152,7 +157,7 @@ namespace {
 
 // What reading a source text file gave: the reader's result, or why there is none.
 struct SourceFileRead {
-    std::optional<SourceReadResult> result;
+    std::optional<SourceSheetResult> result;
     bool unreadable = false;  // the file cannot be opened
     bool tooLong = false;     // longer than any picture's text
 };
@@ -196,7 +201,8 @@ std::optional<SourceFileRead> ReadSourceFileAside(const QString& path, const std
     }
     std::atomic<bool> cancel{false};
     ProgressInput input(file, cancel);
-    auto future = std::async(std::launch::async, [&] { return ReadSourceText(input, name, size); });
+    auto future =
+        std::async(std::launch::async, [&] { return ReadSourceSheet(input, name, size); });
     if (future.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
         QProgressDialog progress(QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()),
                                  QStringLiteral("Cancel"), 0, 1000, parent);
@@ -241,7 +247,7 @@ bool CPictomaApp::OpenSourceFile(const QString& path) {
                            MsgIcon::Warning, MsgButtons::Ok);
             return false;
         }
-        const SourceReadResult& result = *read->result;
+        const SourceSheetResult& result = *read->result;
         if (!result && result.sizeNeeded() && !size) {
             // Rows that do not tell the size: the user gives it, as for a new picture.
             m_host.Message(result.message(), MsgIcon::Information, MsgButtons::Ok);
@@ -253,21 +259,55 @@ bool CPictomaApp::OpenSourceFile(const QString& path) {
             m_host.Message(result.message(), MsgIcon::Warning, MsgButtons::Ok);
             return false;
         }
-        m_doc.OpenSourceText(result.source().picture, result.source().position, path.toStdString());
+        // A sheet's text gives all its pictures; one picture opens as it always did.
+        if (result.pictures().size() > 1) {
+            m_doc.OpenSourceSheet(result.pictures(), path.toStdString());
+            return true;
+        }
+        const SourcePicture& one = result.pictures().front();
+        m_doc.OpenSourceText(one.picture, one.position, path.toStdString());
         return true;
     }
 }
 
 bool CPictomaApp::ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name,
-                                   std::optional<ImportOptions> options) {
+                                   std::optional<ImportOptions> options, int frames) {
     // The dialog and the document share one session: the picture is decoded, composited and
     // scaled once, and converted once.
     auto session = std::make_shared<ImportSession>(source);
-    if (!options) options = m_askImport(session, m_frame.get());
+    bool allFrames = false;
+    if (!options && frames > 1) {
+        const std::optional<CImportDlg::FramesChoice> choice =
+            m_askImportFrames(session, frames, m_frame.get());
+        if (choice) {
+            options = choice->options;
+            allFrames = choice->allFrames;
+        }
+    } else if (!options) {
+        options = m_askImport(session, m_frame.get());
+    }
     if (!options) return false;
     m_lastImportOptions = *options;
+    // The frames after the first, decoded one at a time from the file, each converted with the
+    // options of the first.
+    std::vector<Picture> later;
+    if (allFrames) {
+        const std::string error =
+            ConvertFrames(name, *options, [&](int index, int, Picture picture) {
+                if (index > 0) later.push_back(std::move(picture));
+                return true;
+            });
+        if (!error.empty()) {
+            m_host.Message(error, MsgIcon::Warning, MsgButtons::Ok);
+            return false;
+        }
+    }
     const std::vector<std::string> notices = source->Notices();
-    m_doc.OpenImported(std::move(session), *options, name.toStdString());
+    if (later.empty())
+        m_doc.OpenImported(std::move(session), *options, name.toStdString());
+    else
+        m_doc.OpenImportedFrames(std::move(session), *options, std::move(later),
+                                 name.toStdString());
     m_frame->OnUpdateFrameTitle();
     // Said once, with the picture in place: what the import left out (an SVG's external images).
     std::string told;
@@ -293,7 +333,15 @@ bool CPictomaApp::ImportFile(const QString& path, std::optional<ImportOptions> o
         m_host.Message(error, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    if (!ImportSourceInto(source, fullPath, options)) return false;
+    // An animated GIF or a multi-page TIFF offers all its frames.
+    int frames = 1;
+    if (const QByteArray format = RasterFormatOfFile(fullPath);
+        !options && (format == "gif" || format == "tiff")) {
+        std::string ignored;
+        if (const std::unique_ptr<FrameReader> reader = FrameReader::Open(fullPath, ignored))
+            frames = reader->Count();
+    }
+    if (!ImportSourceInto(source, fullPath, options, frames)) return false;
     AddRecentFile(fullPath);
     if (const ImportOptions* kept = m_doc.ImportedOptions()) KeepImportOptions(fullPath, *kept);
     return true;

@@ -12,6 +12,7 @@
 
 #include "Document.h"
 #include "DocumentHostQt.h"
+#include "ImportDlg.h"
 #include "PictomaDoc.h"
 #include "RecentFileList.h"
 
@@ -49,15 +50,22 @@ public:
     using ImportAsker = std::function<std::optional<ImportOptions>(
         std::shared_ptr<ImportSession> session, QWidget* parent)>;
     void SetImportAsker(ImportAsker ask) { m_askImport = std::move(ask); }
+    // Replaces the Import dialog for a picture of several frames (`frames` > 1): the options
+    // after OK, and whether all frames are taken.
+    using FramesImportAsker = std::function<std::optional<CImportDlg::FramesChoice>(
+        std::shared_ptr<ImportSession> session, int frames, QWidget* parent)>;
+    void SetFramesImportAsker(FramesImportAsker ask) { m_askImportFrames = std::move(ask); }
 
     // Imports the picture file at `path` through the Import dialog, or with `options` without
     // it. False, after a message, when it cannot be decoded, or when the user cancelled.
     bool ImportFile(const QString& path, std::optional<ImportOptions> options = std::nullopt);
     // A decoded picture (a file's, the clipboard's) through the Import dialog, or with
-    // `options` without it, into the document, titled `name` (empty: untitled). False when the
-    // user cancelled.
+    // `options` without it, into the document, titled `name` (empty: untitled). A file of
+    // `frames` frames (an animated GIF, a multi-page TIFF) is offered with all its frames, which
+    // then become the document's pictures, each converted with the options. False when the
+    // user cancelled, or (after a message) when a later frame cannot be decoded.
     bool ImportSourceInto(std::shared_ptr<const PictureSource> source, const QString& name,
-                          std::optional<ImportOptions> options = std::nullopt);
+                          std::optional<ImportOptions> options = std::nullopt, int frames = 1);
     // Opens a dropped file: a bitmap or source text as File Open does, any other picture through
     // the Import dialog.
     bool OpenDroppedFile(const QString& path);
@@ -97,6 +105,7 @@ private:
     OpenFileAsker m_askOpenFile;
     OpenFileAsker m_askImportFile;
     ImportAsker m_askImport;
+    FramesImportAsker m_askImportFrames;
     // Last: the frame and its views go before the document they show.
     std::unique_ptr<CMainFrame> m_frame;
     // The options of the last import of this run: a paste onto the canvas converts with them.

@@ -26,6 +26,7 @@
 #include "PngStream.h"
 #include "Resize.h"
 #include "ScreenLayout.h"
+#include "Sheet.h"
 #include "SourceReader.h"
 #include "SourceRows.h"
 #include "SourceText.h"
@@ -72,6 +73,14 @@ constexpr const char* kUsageHead =
     "                      way, then scaled as any picture)\n"
     "      --screen        -f png: the 128 x 64 screen with the picture at the export position\n"
     "      --scale N       -f png: N x N screen pixels per pixel, 1..16 (default 1)\n"
+    "      --frames F      first (default): the first frame of an animated GIF or a multi-page\n"
+    "                      TIFF, and the first picture of a sheet's text; all: every frame or\n"
+    "                      picture, in order. The text forms then write a sheet: each picture's\n"
+    "                      text, one blank line between two; picture n > 1 names its data with\n"
+    "                      its number (str2[], str2_0$, icon2[], icon2_0$, ...). PBM and PNG\n"
+    "                      write one file a frame: FILE for the first, FILE with -2, -3, ...\n"
+    "                      before its extension for the others (logo.pbm, logo-2.pbm), which\n"
+    "                      needs -o or -O when there are several\n"
     "  -o, --output FILE   write to FILE (replaced only once everything was written;\n"
     "                      a device or FIFO is written into); - or no -o: standard output\n"
     "  -O, --output-dir DIR  write DIR/<input name>.txt (.pbm, .png) for each input; needed for\n"
@@ -207,6 +216,13 @@ constexpr OptionDefinition kOptions[] = {
     {nullptr, "--scale", true,
      [](ConvertOptions& o, const std::string& name, const std::string& value) {
          return IntOption(name, "the scale", 1, 16, value, o.scale);
+     }},
+    {nullptr, "--frames", true,
+     [](ConvertOptions& o, const std::string& name, const std::string& value) {
+         if (value != "all" && value != "first")
+             return "option " + name + ": all or first (got '" + value + "')";
+         o.allFrames = value == "all";
+         return std::string();
      }},
     {"-O", "--output-dir", true,
      [](ConvertOptions& o, const std::string& name, const std::string& value) {
@@ -351,26 +367,35 @@ int TooLongInput(std::ostream& err, const std::string& name) {
     return 1;
 }
 
-std::variant<Picture, Stop> SourceResult(const SourceReadResult& read, std::ostream& err) {
+// The pictures of one input: one, or with --frames all every frame or picture of a sheet.
+using Frames = std::vector<Picture>;
+
+std::variant<Frames, Stop> SourceResult(const ConvertOptions& o, SourceSheetResult read,
+                                        std::ostream& err) {
     if (!read) {
         err << kProgram << ": " << read.message();
         if (read.sizeNeeded()) err << " (give it with --size WxH)";
         err << '\n';
         return Stop{1};
     }
-    return read.source().picture;
+    Frames frames;
+    for (SourcePicture& source : read.pictures()) {
+        frames.push_back(std::move(source.picture));
+        if (!o.allFrames) break;
+    }
+    return frames;
 }
 
 // Source text this program wrote, read back from memory (standard input).
-std::variant<Picture, Stop> ReadSource(const ConvertOptions& o, const Job& job,
-                                       const std::vector<std::uint8_t>& text, std::ostream& err) {
-    return SourceResult(ReadSourceText(AsText(text), job.name, o.size), err);
+std::variant<Frames, Stop> ReadSource(const ConvertOptions& o, const Job& job,
+                                      const std::vector<std::uint8_t>& text, std::ostream& err) {
+    return SourceResult(o, ReadSourceSheet(AsText(text), job.name, o.size), err);
 }
 
 // The same from a file, read a piece at a time as the reader goes: all of it, or a refusal when
 // it is longer than any picture's text can be.
-std::variant<Picture, Stop> ReadSourceFile(const ConvertOptions& o, const Job& job,
-                                           std::ostream& err) {
+std::variant<Frames, Stop> ReadSourceFile(const ConvertOptions& o, const Job& job,
+                                          std::ostream& err) {
     std::ifstream file(PathFromText(job.input), std::ios::binary);
     if (!file) {
         err << kProgram << ": Cannot open \"" << job.input << "\": " << std::strerror(errno)
@@ -382,10 +407,10 @@ std::variant<Picture, Stop> ReadSourceFile(const ConvertOptions& o, const Job& j
         !ec && size > kMaxSourceTextBytes)
         return Stop{TooLongInput(err, job.name)};
     StreamSourceInput input(file);
-    const SourceReadResult read = ReadSourceText(input, job.name, o.size);
+    SourceSheetResult read = ReadSourceSheet(input, job.name, o.size);
     // A file that grew while it was read is refused the same way.
     if (input.Overflowed()) return Stop{TooLongInput(err, job.name)};
-    return SourceResult(read, err);
+    return SourceResult(o, std::move(read), err);
 }
 
 // Any other picture format, through the import pipeline. A text form without --crop or --resize
@@ -461,9 +486,53 @@ std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job
 }
 
 // Reads one input by what it holds: a bitmap, source text, or any other picture.
-std::variant<Picture, Stop> ReadPicture(const ConvertOptions& o, const Job& job, std::istream& in,
-                                        const ConvertServices& services, const BitmapStream* stream,
-                                        std::ostream& err) {
+std::variant<Frames, Stop> OneFrame(std::variant<Picture, Stop> read) {
+    if (const Stop* stop = std::get_if<Stop>(&read)) return *stop;
+    Frames frames;
+    frames.push_back(std::move(std::get<Picture>(read)));
+    return frames;
+}
+
+// With --frames all, the frames after the first of an animated or multi-page picture, each
+// converted with the options of the first; the first as ReadImported read it.
+std::variant<Frames, Stop> ReadLaterFrames(const ConvertOptions& o, const Job& job, Frames frames,
+                                           const ConvertServices& services, std::ostream& err) {
+    ImportOptions options = o.importOptions;
+    options.threshold = o.threshold;
+    if (o.size) {
+        options.size = SizeMode::Custom;
+        options.custom = *o.size;
+    }
+    options = Clamped(options);
+    const bool textForm = InfoOf(o.form).text && !o.crop && !o.resize;
+    std::optional<Size> tooLarge;
+    std::string error;
+    const auto convert = [&] {
+        error = services.convertFrames(job.input, options, [&](int index, int, Picture picture) {
+            if (index == 0) return true;
+            if (textForm && TooLargeForScreen(picture.width, picture.height)) {
+                tooLarge = Size{picture.width, picture.height};
+                return false;
+            }
+            frames.push_back(std::move(picture));
+            return true;
+        });
+    };
+    if (job.onServiceThread)
+        job.onServiceThread(convert);
+    else
+        convert();
+    if (tooLarge) return Stop{TooLarge(err, job.name, *tooLarge)};
+    if (!error.empty()) {
+        err << kProgram << ": " << error << '\n';
+        return Stop{1};
+    }
+    return frames;
+}
+
+std::variant<Frames, Stop> ReadPicture(const ConvertOptions& o, const Job& job, std::istream& in,
+                                       const ConvertServices& services, const BitmapStream* stream,
+                                       std::ostream& err) {
     const bool piped = job.input == "-";
     if (job.beforeRead) job.beforeRead();
     std::vector<std::uint8_t> bytes;
@@ -486,10 +555,17 @@ std::variant<Picture, Stop> ReadPicture(const ConvertOptions& o, const Job& job,
     // Every bitmap goes to the reader, which names what it refuses and that --import decodes it.
     const bool bitmap = kind == InputKind::Bitmap || kind == InputKind::BitmapForImport;
     if (bitmap && !o.import && !o.importOption)
-        return ReadBitmap(o, job, piped ? &bytes : nullptr, stream, err);
+        return OneFrame(ReadBitmap(o, job, piped ? &bytes : nullptr, stream, err));
     if (kind == InputKind::SourceText)
         return piped ? ReadSource(o, job, bytes, err) : ReadSourceFile(o, job, err);
-    return ReadImported(o, job, bytes, piped ? &bytes : nullptr, services, err);
+    std::variant<Frames, Stop> first =
+        OneFrame(ReadImported(o, job, bytes, piped ? &bytes : nullptr, services, err));
+    // Standard input is read for its first frame only: the frames are read from a file.
+    const std::string format = DirectFormatOf(bytes.data(), bytes.size());
+    if (!o.allFrames || piped || !services.convertFrames || std::holds_alternative<Stop>(first) ||
+        (format != "gif" && format != "tiff"))
+        return first;
+    return ReadLaterFrames(o, job, std::move(std::get<Frames>(first)), services, err);
 }
 
 // Crops in place, then resizes: never two full-size copies of the picture.
@@ -612,6 +688,53 @@ int WritePng(const ConvertOptions& o, const Job& job, const Picture& picture, st
         out, err);
 }
 
+// Several frames: in a text form one sheet; as PBM or PNG one file a frame, named by
+// SheetFramePath, which standard output cannot hold.
+int WriteFrames(const ConvertOptions& o, const Job& job, const Frames& frames, std::ostream& out,
+                std::ostream& err) {
+    const OutputFormInfo& form = InfoOf(o.form);
+    if (form.text) {
+        std::vector<SheetPicture> sheet;
+        sheet.reserve(frames.size());
+        for (const Picture& picture : frames) {
+            if (TooLargeForScreen(picture.width, picture.height))
+                return TooLarge(err, job.name, {picture.width, picture.height});
+            const ScreenPosition centre = CentredPosition(picture.width, picture.height);
+            sheet.push_back({picture, {o.x.value_or(centre.x), o.y.value_or(centre.y)}});
+        }
+        const std::string text = MakeSheetText(o.form, sheet);
+        return Write(
+            job, [&](const PutData& put) { put(text); }, out, err);
+    }
+    if (job.output.empty() || job.output == "-") {
+        err << kProgram << ": " << job.name << ": " << frames.size() << " frames are written one a "
+            << "file in " << form.name << ": give -o FILE or -O DIR\n";
+        return 1;
+    }
+    int status = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        Job one = job;
+        one.output = SheetFramePath(job.output, int(i + 1));
+        const Picture& picture = frames[i];
+        int written = 0;
+        if (o.form == OutputForm::Png) {
+            written = WritePng(o, one, picture, out, err);
+        } else {
+            const std::string header = PbmHeader(picture.width, picture.height);
+            written = Write(
+                one,
+                [&](const PutData& put) {
+                    put(header);
+                    put({reinterpret_cast<const char*>(picture.bytes.data()),
+                         picture.bytes.size()});
+                },
+                out, err);
+        }
+        if (written != 0) status = written;
+    }
+    return status;
+}
+
 int ConvertOne(const ConvertOptions& o, const Job& job, std::istream& in, std::ostream& out,
                std::ostream& err, const ConvertServices& services) {
     const BitmapStream stream = [&](CBmpImage& image) {
@@ -622,8 +745,11 @@ int ConvertOne(const ConvertOptions& o, const Job& job, std::istream& in, std::o
                           !o.crop && !o.resize;
     auto read = ReadPicture(o, job, in, services, streamed ? &stream : nullptr, err);
     if (const Stop* stop = std::get_if<Stop>(&read)) return stop->status;
-    Picture& picture = std::get<Picture>(read);
-    if (const auto stop = Edit(o, picture, err)) return stop->status;
+    Frames& frames = std::get<Frames>(read);
+    for (Picture& picture : frames)
+        if (const auto stop = Edit(o, picture, err)) return stop->status;
+    if (frames.size() > 1) return WriteFrames(o, job, frames, out, err);
+    Picture& picture = frames.front();
     if (o.form == OutputForm::Png) return WritePng(o, job, picture, out, err);
     const auto rendered = Render(o, job, picture, err);
     if (const Stop* stop = std::get_if<Stop>(&rendered)) return stop->status;

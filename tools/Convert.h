@@ -40,6 +40,9 @@ struct ConvertOptions {
     bool screen = false;  // -f png: the 128 x 64 screen with the picture at the position
     int scale = 1;        // -f png: pixels per picture pixel
     int jobs = 0;         // -j: inputs converted at once; 0: one per processor
+    // --frames all: every frame of an animated or multi-page picture and every picture of a
+    // sheet's text, written as a sheet (text forms) or one file a frame (PBM, PNG).
+    bool allFrames = false;
     bool help = false;
     bool version = false;
 };
@@ -67,6 +70,13 @@ struct ConvertServices {
     std::function<DirectImport(const EncodedInput& input, const DirectOptions& options,
                                const ImportOptions& importOptions, const SizeCheck& check)>
         importDirect;
+    // Converts every frame of the file `name` with `options` (--frames all), handing each to
+    // `take` in order (index from 0, count) as it comes; `take` false stops. The message that
+    // stopped it, empty when none did. Unset: only the first frame is read.
+    using FrameTaker = std::function<bool(int index, int count, Picture picture)>;
+    std::function<std::string(const std::string& name, const ImportOptions& options,
+                              const FrameTaker& take)>
+        convertFrames;
 };
 
 // Runs the whole program: writes the result to `out` (or the output file) and messages to `err`.

@@ -48,8 +48,12 @@ std::shared_ptr<const PictureSource> Decode(const std::string& name,
 
 ConvertServices QtConvertServices() {
     // The direct decoders too, so that the Qt road is taken exactly where the program takes it.
-    ConvertServices services{&Decode, {}};
+    ConvertServices services{&Decode, {}, {}};
     services.importDirect = &ImportDirect;
+    services.convertFrames = [](const std::string& name, const ImportOptions& options,
+                                const ConvertServices::FrameTaker& take) {
+        return ConvertFrames(QString::fromStdString(name), options, take);
+    };
     return services;
 }
 

@@ -105,6 +105,16 @@ pictoma::ConvertServices LazyServices() {
         return s.importDirect ? s.importDirect(input, options, importOptions, check)
                               : pictoma::DirectImport{};
     };
+    lazy.convertFrames = [](const std::string& name, const pictoma::ImportOptions& options,
+                            const pictoma::ConvertServices::FrameTaker& take) {
+        const pictoma::ConvertServices& s = decoder.Load();
+        if (!s.convertFrames)
+            return name +
+                   ": cannot read the frames of this picture (the picture decoder could "
+                   "not be loaded: " +
+                   decoder.failure + ")";
+        return s.convertFrames(name, options, take);
+    };
     return lazy;
 }
 

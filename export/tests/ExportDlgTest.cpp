@@ -20,6 +20,7 @@
 #include "ExportDlg.h"
 #include "IconSource.h"
 #include "IntField.h"
+#include "Sheet.h"
 
 namespace pictoma {
 namespace {
@@ -104,6 +105,31 @@ TEST(ExportDlg, OpensWithTheCentredCFormAndTheCopyButtonFocused) {
     EXPECT_EQ(one.dlg->Text(), "char icon[]={\r\n0x01};\r\nshow_image(63,31,1,1,icon)");
     one.Format()->setCurrentIndex(1);
     EXPECT_EQ(one.dlg->Text(), "icon_0$=chr$(1)\r\nshow_image(63,31,1,1,icon_0$)\r\n");
+}
+
+TEST(ExportDlg, ASheetIsWrittenWholeWithThisPictureAtTheDialogsPlace) {
+    const Picture first(8, 1, Bytes{0x80}), second(10, 2, kTenByTwo);
+    std::vector<ScreenPosition> told;
+    ExportRequest request{second, 59, 31};
+    request.sheet = {{first, {1, 2}}, {second, {0, 0}}};
+    request.index = 1;
+    request.positioned = [&](ScreenPosition at) { told.push_back(at); };
+    RecordingSink sink;
+    CExportDlg dlg(request, sink);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const auto sheet = [&](OutputForm form, ScreenPosition at) {
+        return MakeSheetText(form, std::vector<SheetPicture>{{first, {1, 2}}, {second, at}});
+    };
+    EXPECT_EQ(dlg.Text(), sheet(OutputForm::CExport, {59, 31}));
+    auto* x = dlg.findChild<QLineEdit*>(QStringLiteral("x"));
+    ASSERT_NE(x, nullptr);
+    x->setText(QStringLiteral("7"));
+    EXPECT_EQ(dlg.Text(), sheet(OutputForm::CExport, {7, 31}));
+    dlg.findChild<QComboBox*>(QStringLiteral("format"))->setCurrentIndex(1);
+    EXPECT_EQ(dlg.Text(), sheet(OutputForm::BasicExport, {7, 31}));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), (ScreenPosition{7, 31}));
 }
 
 TEST(ExportDlg, ControlsListAndTabOrder) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -116,6 +118,36 @@ TEST_F(ImportDlgTest, OkReturnsOptionsAndPictureAndRemembersThem) {
     ImportOptions small = chosen;
     small.size = SizeMode::Original;
     EXPECT_EQ(CImportDlg(Ramp(50, 20), m_settings).Options(), small);
+}
+
+TEST_F(ImportDlgTest, AllFramesIsOfferedOnlyForSeveralFrames) {
+    CImportDlg still(Ramp(40, 30), m_settings);
+    still.OfferFrames(1);
+    EXPECT_TRUE(Find<QWidget>(still, "frames")->isHidden());
+    EXPECT_FALSE(still.AllFrames());
+
+    CImportDlg animated(Ramp(40, 30), m_settings);
+    animated.OfferFrames(12);
+    EXPECT_FALSE(Find<QWidget>(animated, "frames")->isHidden());
+    auto* all = Find<QRadioButton>(animated, "allFrames");
+    EXPECT_EQ(all->text(), QStringLiteral("A&ll 12 frames"));
+    EXPECT_TRUE(Find<QRadioButton>(animated, "firstFrame")->isChecked());
+    EXPECT_FALSE(animated.AllFrames());
+    all->setChecked(true);
+    EXPECT_TRUE(animated.AllFrames());
+
+    auto session = std::make_shared<ImportSession>(Ramp(40, 30));
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<CImportDlg*>(w)) {
+                dlg->findChild<QRadioButton*>(QStringLiteral("allFrames"))->setChecked(true);
+                dlg->accept();
+            }
+    });
+    const auto choice = CImportDlg::RunWithFrames(session, m_settings, std::nullopt, 3);
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(choice->allFrames);
+    EXPECT_EQ(choice->options.threshold, DEFAULT_THRESHOLD);
 }
 
 TEST_F(ImportDlgTest, StretchAndCustomAreRemembered) {

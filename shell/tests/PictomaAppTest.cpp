@@ -23,6 +23,9 @@
 #include "ImportDlg.h"
 #include "MainFrame.h"
 #include "PictomaApp.h"
+#ifdef PICTOMA_TEST_FRAME_FILES
+#include "FrameFiles.h"
+#endif
 #include "ShellTesting.h"
 #include "SourceReader.h"
 
@@ -387,6 +390,50 @@ TEST_F(PictomaAppTest, SourceTextOpensAsAPictureAndOtherPicturesAreImported) {
     EXPECT_TRUE(std::holds_alternative<ImportedSource>(app.Document().Origin()));
     EXPECT_EQ(ShownTitle(app.Frame()), "p.png - Pictoma");
 }
+
+TEST_F(PictomaAppTest, ASheetsTextOpensAsAllItsPictures) {
+    const QString text = m_filesDir.filePath(QStringLiteral("sheet.txt"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("str[]={0x01}\r\n\r\nstr2[]={0x03,\r\n0x07}\r\n\r\nstr3[]={0xFF}");
+    file.close();
+    CPictomaApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma"), text}));
+    const std::vector<DocPicture>& pictures = app.Document().Pictures();
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_EQ(pictures[1].pixels, Picture(8, 2, {0xC0, 0xE0}));
+    EXPECT_EQ(app.Document().CurrentPicture(), 0u);
+    EXPECT_EQ(app.Document().GetPicture(), Picture(8, 1, {0x80}));
+    EXPECT_EQ(ShownTitle(app.Frame()), "sheet.txt - Pictoma");
+}
+
+#ifdef PICTOMA_TEST_FRAME_FILES
+TEST_F(PictomaAppTest, AllFramesOfAnAnimatedGifBecomeTheSheetsPictures) {
+    const QString gif = m_filesDir.filePath(QStringLiteral("anim.gif"));
+    frame_files::WriteGif(gif.toStdString(), 3);
+    CPictomaApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("pictoma")}));
+    app.SetImportAsker([](std::shared_ptr<ImportSession>, QWidget*) {
+        ADD_FAILURE() << "a picture of several frames is offered them";
+        return std::optional<ImportOptions>();
+    });
+    for (const bool all : {false, true}) {
+        int offered = 0;
+        app.SetFramesImportAsker([&](std::shared_ptr<ImportSession>, int frames, QWidget*) {
+            offered = frames;
+            return std::optional<CImportDlg::FramesChoice>({ImportOptions{}, all});
+        });
+        ASSERT_TRUE(app.ImportFile(gif));
+        EXPECT_EQ(offered, 3);
+        const std::vector<DocPicture>& pictures = app.Document().Pictures();
+        ASSERT_EQ(pictures.size(), all ? 3u : 1u);
+        for (std::size_t f = 0; f < pictures.size(); ++f)
+            EXPECT_EQ(pictures[f].pixels, frame_files::Expected(int(f))) << f;
+        EXPECT_TRUE(std::holds_alternative<ImportedSource>(pictures[0].origin));
+        EXPECT_FALSE(app.Document().HasUnsavedChanges());
+    }
+}
+#endif
 
 TEST_F(PictomaAppTest, ALongSourceTextIsReadAsideAndATooLongOneIsRefused) {
     // Rows 4096 pixels wide, enough of them to take the reader more than a moment: the window

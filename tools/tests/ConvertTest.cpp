@@ -14,7 +14,9 @@
 #include "BmpImage.h"
 #include "Convert.h"
 #include "IconSource.h"
+#include "Sheet.h"
 #include "SourceReader.h"
+#include "SourceText.h"
 
 namespace pictoma {
 namespace {
@@ -304,6 +306,72 @@ TEST(Convert, SourceTextIsReadBackInEveryForm) {
     r = Convert({"-f", "pbm", "--size", "24x1", ragged});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, 8), "P4\n24 1\n");
+}
+
+TEST(Convert, ASheetsTextGivesItsFirstPictureOrWithFramesAllEvery) {
+    const std::vector<SheetPicture> sheet = {{Picture(8, 2, {0x80, 0x40}), {1, 2}},
+                                             {Picture(16, 1, {0xFF, 0x01}), {3, 4}},
+                                             {Picture(8, 1, {0xC0}), {5, 6}}};
+    const std::string in = test::WriteTemp("convert_sheet.txt", [&] {
+        const std::string text = MakeSheetText(OutputForm::BasicExport, sheet);
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }());
+    const auto at = [&](std::size_t i, ScreenPosition p) {
+        return SheetPicture{sheet[i].picture, p};
+    };
+    const ScreenPosition given{7, 8};
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"-f", "c", in}, MakeSaveTextC(sheet[0].picture)},
+        {{"-f", "c", "--frames", "first", in}, MakeSaveTextC(sheet[0].picture)},
+        {{"-f", "c", "--frames=all", in},
+         MakeSheetText(OutputForm::C, std::vector<SheetPicture>{at(0, {}), at(1, {}), at(2, {})})},
+        // Each picture centred by its own size, or all at the position given.
+        {{"-f", "c-export", "--frames", "all", in},
+         MakeSheetText(
+             OutputForm::CExport,
+             std::vector<SheetPicture>{at(0, CentredPosition(8, 2)), at(1, CentredPosition(16, 1)),
+                                       at(2, CentredPosition(8, 1))})},
+        {{"-f", "basic", "--frames", "all", "-x", "7", "-y", "8", in},
+         MakeSheetText(OutputForm::Basic,
+                       std::vector<SheetPicture>{at(0, given), at(1, given), at(2, given)})},
+        {{"-f", "basic-export", "--frames", "all", "-x", "7", "-y", "8", in},
+         MakeSheetText(OutputForm::BasicExport,
+                       std::vector<SheetPicture>{at(0, given), at(1, given), at(2, given)})},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Convert(c.args);
+        EXPECT_EQ(r.status, 0) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[1] << " " << c.args[2];
+    }
+
+    // The picture files: one a frame, numbered after the first; standard output holds one.
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("convert_frames_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string out = (dir / "pic.pbm").string();
+    Outcome r = Convert({"-f", "pbm", "--frames", "all", "-o", out, in});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Slurp(out), std::string("P4\n8 2\n\x80\x40"));
+    EXPECT_EQ(Slurp((dir / "pic-2.pbm").string()), std::string("P4\n16 1\n\xFF\x01"));
+    EXPECT_EQ(Slurp((dir / "pic-3.pbm").string()), std::string("P4\n8 1\n\xC0"));
+    r = Convert({"-f", "png", "--frames", "all", "-O", dir.string(), in});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string stem = fs::path(in).stem().string();
+    for (const std::string& name : {stem + ".png", stem + "-2.png", stem + "-3.png"})
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    r = Convert({"-f", "pbm", "--frames", "all", in});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pictoma-convert: " + in +
+                         ": 3 frames are written one a file in pbm: give -o FILE or -O DIR\n");
+    r = Convert({"--frames", "some", in});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "pictoma-convert: option --frames: all or first (got 'some')");
+    fs::remove_all(dir);
 }
 
 TEST(Convert, CompressedBitmapsPointAtImportAndNeedADecoder) {
