@@ -39,6 +39,16 @@ CPictomaDoc::CPictomaDoc(DocumentHost& host) : DocumentBase(&host), m_host(host)
     AddCommand(cmd::kEditDeselect, &CPictomaDoc::OnEditDeselect);
     AddCommand(cmd::kEditCut, &CPictomaDoc::OnEditCut);
     AddCommand(cmd::kEditClear, &CPictomaDoc::OnEditDelete);
+    AddCommand(cmd::kPictureNew, &CPictomaDoc::NewPicture);
+    AddCommand(cmd::kPictureDuplicate, &CPictomaDoc::DuplicatePicture);
+    AddCommand(cmd::kPictureDelete, [this] { DeletePicture(); });
+    AddUpdateRule(cmd::kPictureDelete,
+                  [this](CommandUi& ui) { ui.enabled = m_pictures.size() > 1; });
+    AddCommand(cmd::kPictureMoveUp, [this] { MovePictureUp(); });
+    AddUpdateRule(cmd::kPictureMoveUp, [this](CommandUi& ui) { ui.enabled = m_current > 0; });
+    AddCommand(cmd::kPictureMoveDown, [this] { MovePictureDown(); });
+    AddUpdateRule(cmd::kPictureMoveDown,
+                  [this](CommandUi& ui) { ui.enabled = m_current + 1 < m_pictures.size(); });
     for (const CommandId id : {cmd::kEditDeselect, cmd::kEditCut, cmd::kEditClear})
         AddUpdateRule(id, [this](CommandUi& ui) { ui.enabled = m_selection.has_value(); });
     AddCommand(cmd::kEditUndo, &CPictomaDoc::OnEditUndo);
@@ -383,8 +393,7 @@ DocState CPictomaDoc::CurrentState() const {
 bool CPictomaDoc::HasUnsavedChanges() const {
     // Floating pixels are a step not yet taken; a sheet's steps (a picture added, moved or taken
     // from its source) count as work too.
-    return m_floating ||
-           ((m_pictures.size() > 1 || !Current().fromSource) && !m_history.AtSaved());
+    return m_floating || ((m_pictures.size() > 1 || !Current().fromSource) && !m_history.AtSaved());
 }
 
 void CPictomaDoc::RestoreState(DocState state) {

@@ -49,6 +49,13 @@ constexpr CommandId kImageScrollRight = 32806;
 constexpr CommandId kImageScrollUp = 32807;
 constexpr CommandId kImageScrollDown = 32808;
 
+// The sheet of pictures
+constexpr CommandId kPictureNew = 32814;
+constexpr CommandId kPictureDuplicate = 32815;
+constexpr CommandId kPictureDelete = 32816;
+constexpr CommandId kPictureMoveUp = 32817;
+constexpr CommandId kPictureMoveDown = 32818;
+
 // Tool
 constexpr CommandId kToolPen = 32776;
 constexpr CommandId kToolRubber = 32778;
@@ -69,6 +76,7 @@ constexpr CommandId kViewZoomOut = 32795;
 constexpr CommandId kViewActualSize = 32796;
 constexpr CommandId kViewGrid = 32809;
 constexpr CommandId kViewZoomFit = 32810;
+constexpr CommandId kViewPictureStrip = 32819;
 
 // Help
 constexpr CommandId kAppAbout = 57664;

@@ -108,6 +108,12 @@ CMainFrame::CMainFrame(CPictomaDoc& doc, CommandRouter& router, MessageSink& mes
         shell::OpenProfile().setValue(Utf8(shell::kGridSetting), m_canvas->GridShown());
     });
     AddUpdateRule(cmd::kViewGrid, [this](CommandUi& ui) { ui.checked = m_canvas->GridShown(); });
+    AddCommand(cmd::kViewPictureStrip, [this] {
+        m_stripWanted = !m_stripWanted;
+        shell::OpenProfile().setValue(Utf8(shell::kPictureStripSetting), m_stripWanted);
+        UpdateCommandUi();
+    });
+    AddUpdateRule(cmd::kViewPictureStrip, [this](CommandUi& ui) { ui.checked = m_stripWanted; });
     AddUpdateRule(cmd::kViewZoomIn, [this](CommandUi& ui) {
         ui.enabled = m_canvas->CellSize() < std::end(geometry::kCanvasCellSizes)[-1];
     });
@@ -219,6 +225,19 @@ void CMainFrame::CreateClient() {
     m_splitter->setSizes({kPreviewPaneWidth, kCanvasPaneWidth});
     m_panes = {{m_preview, m_preview}, {m_canvas, m_canvas}};
     setCentralWidget(m_splitter);
+
+    // The strip of pictures, beside the preview. It shows only while the document holds several
+    // pictures (and View > Picture Strip is on), so that a document of one picture looks as it
+    // always did. It is not a pane: clicking a thumbnail leaves the active pane as it was.
+    m_strip = new CPictureStrip(m_doc);
+    m_stripDock = new QDockWidget(QStringLiteral("Pictures"), this);
+    m_stripDock->setObjectName(QStringLiteral("pictureStrip"));
+    m_stripDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_stripDock->setTitleBarWidget(new QWidget(m_stripDock));
+    m_stripDock->setWidget(m_strip);
+    addDockWidget(Qt::LeftDockWidgetArea, m_stripDock);
+    m_stripWanted = settings.value(Utf8(shell::kPictureStripSetting), true).toBool();
+    m_stripDock->setVisible(false);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -289,7 +308,6 @@ void CMainFrame::OnUpdateFrameTitle() {
     setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*] - ") +
                    Utf8(shell::kAppTitle));
     setWindowModified(m_doc.HasUnsavedChanges());
-    m_textBar->setVisible(m_doc.Tool() == DrawTool::Text);
 }
 
 void CMainFrame::SetRecentFileTexts(const QStringList& texts) {
@@ -309,7 +327,9 @@ void CMainFrame::SetRecentFileTexts(const QStringList& texts) {
 void CMainFrame::UpdateCommandUi() {
     m_mirror.Refresh();
     setWindowModified(m_doc.HasUnsavedChanges());
+    // The text tool's font bar while that tool is chosen; the strip of pictures for a sheet.
     m_textBar->setVisible(m_doc.Tool() == DrawTool::Text);
+    m_stripDock->setVisible(m_stripWanted && m_doc.Pictures().size() > 1);
     // Pane 59142 widens for a longer text but never narrows again, so that the status bar does
     // not jitter while the coordinates change under the mouse.
     const int wanted = m_indicatorPane->sizeHint().width();

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include <QDockWidget>
 #include <QLabel>
 #include <QList>
 #include <QMainWindow>
@@ -20,6 +21,7 @@
 #include "ActionMirror.h"
 #include "Document.h"
 #include "Messages.h"
+#include "PictureStrip.h"
 #include "TextToolBar.h"
 
 class QAction;
@@ -88,6 +90,9 @@ public:
     CPictomaView* Canvas() const { return m_canvas; }
     // The text tool's font bar, shown while that tool is chosen.
     CTextToolBar* TextBar() const { return m_textBar; }
+    // The strip of the document's pictures, and the dock it shows in.
+    CPictureStrip* Strip() const { return m_strip; }
+    QDockWidget* StripDock() const { return m_stripDock; }
     // The pane whose view is active (0 the preview, 1 the canvas; -1 none), and activating one,
     // which also takes the keyboard focus.
     int ActivePaneIndex() const;
@@ -143,6 +148,9 @@ private:
     QLabel* m_indicatorPane = nullptr;
     QToolBar* m_toolbar = nullptr;
     CTextToolBar* m_textBar = nullptr;
+    CPictureStrip* m_strip = nullptr;
+    QDockWidget* m_stripDock = nullptr;
+    bool m_stripWanted = true;  // View > Picture Strip
 
     CBmpPreview* m_preview = nullptr;
     CPictomaView* m_canvas = nullptr;

@@ -39,6 +39,8 @@ inline constexpr const char* kOpenFilterAll = "所有文件 (*.*)";
 inline constexpr const char* kZoomSetting = "Canvas/CellSize";
 // Whether the canvas shows its grid lines.
 inline constexpr const char* kGridSetting = "Canvas/Grid";
+// Whether the strip of pictures shows beside the preview (while the document holds several).
+inline constexpr const char* kPictureStripSetting = "View/PictureStrip";
 
 // The File menu's placeholder for the recent-file list while the list is empty.
 inline constexpr const char* kRecentFilesText = "Recent files";
@@ -103,6 +105,12 @@ inline constexpr MenuItemDef kImageMenu[] = {
     {cmd::kImageScrollRight, "Scroll &Right\tAlt+Shift+Right"},
     {cmd::kImageScrollUp, "Scroll &Up\tAlt+Shift+Up"},
     {cmd::kImageScrollDown, "Scroll &Down\tAlt+Shift+Down"},
+    {0, nullptr},
+    {cmd::kPictureNew, "&New Picture..."},
+    {cmd::kPictureDuplicate, "Du&plicate Picture"},
+    {cmd::kPictureDelete, "D&elete Picture"},
+    {cmd::kPictureMoveUp, "&Move Picture Up"},
+    {cmd::kPictureMoveDown, "Move Picture Do&wn"},
 };
 
 inline constexpr MenuItemDef kViewMenu[] = {
@@ -115,6 +123,7 @@ inline constexpr MenuItemDef kViewMenu[] = {
     {cmd::kViewActualSize, "&Actual Size\tCtrl+0"},
     {cmd::kViewZoomFit, "Zoom to &Fit\tCtrl+9"},
     {cmd::kViewGrid, "&Grid\tCtrl+G"},
+    {cmd::kViewPictureStrip, "&Picture Strip"},
 };
 
 inline constexpr MenuItemDef kToolMenu[] = {
@@ -278,6 +287,13 @@ inline constexpr PromptDef kPrompts[] = {
     {cmd::kViewGrid, "Show or hide the canvas's grid lines\nGrid"},
     {cmd::kViewZoomFit, "Show the whole picture as large as the canvas pane allows\nZoom to fit"},
     {cmd::kViewZoomOut, "Show the canvas smaller\nZoom out"},
+    {cmd::kViewPictureStrip,
+     "Show or hide the strip of pictures of a document that holds several\nPicture strip"},
+    {cmd::kPictureNew, "Add a blank picture after the current one\nNew picture"},
+    {cmd::kPictureDuplicate, "Add a copy of the current picture after it\nDuplicate picture"},
+    {cmd::kPictureDelete, "Delete the current picture from the document\nDelete picture"},
+    {cmd::kPictureMoveUp, "Move the current picture one place earlier\nMove picture up"},
+    {cmd::kPictureMoveDown, "Move the current picture one place later\nMove picture down"},
     {cmd::kViewActualSize, "Show the canvas at its normal size\nActual size"},
 };
 

@@ -107,7 +107,13 @@ TEST_F(MainFrameTest, MenuBarHasTheTextsAndIds) {
           {32805, "Scroll &Left\tAlt+Shift+Left"},
           {32806, "Scroll &Right\tAlt+Shift+Right"},
           {32807, "Scroll &Up\tAlt+Shift+Up"},
-          {32808, "Scroll &Down\tAlt+Shift+Down"}}},
+          {32808, "Scroll &Down\tAlt+Shift+Down"},
+          {0, ""},
+          {32814, "&New Picture..."},
+          {32815, "Du&plicate Picture"},
+          {32816, "D&elete Picture"},
+          {32817, "&Move Picture Up"},
+          {32818, "Move Picture Do&wn"}}},
         {"View(&V)",
          {{59392, "Toolbar(&T)"},
           {59393, "Statusbar(&S)"},
@@ -117,7 +123,8 @@ TEST_F(MainFrameTest, MenuBarHasTheTextsAndIds) {
           {32795, "Zoom &Out\tCtrl+-"},
           {32796, "&Actual Size\tCtrl+0"},
           {32810, "Zoom to &Fit\tCtrl+9"},
-          {32809, "&Grid\tCtrl+G"}}},
+          {32809, "&Grid\tCtrl+G"},
+          {32819, "&Picture Strip"}}},
         {"Tool(&T)",
          {{32776, "&Pen"},
           {32778, "&Rubber"},
@@ -250,6 +257,45 @@ TEST_F(MainFrameTest, GridTogglesAndIsRemembered) {
     }
     Press(Qt::Key_G, Qt::ControlModifier);
     EXPECT_TRUE(frame.Canvas()->GridShown());
+}
+
+// The strip of pictures shows beside the preview only while the document holds several pictures;
+// View > Picture Strip hides it, and that choice is remembered.
+TEST_F(MainFrameTest, PictureStripShowsForASheetAndViewHidesIt) {
+    CMainFrame& frame = Start();
+    const QRect previewAlone = frame.Preview()->geometry();
+    EXPECT_FALSE(frame.StripDock()->isVisible());
+    EXPECT_FALSE(Enabled(32816));  // the only picture cannot be deleted
+
+    frame.Action(32815)->trigger();  // Duplicate
+    frame.UpdateCommandUi();
+    EXPECT_EQ(m_app.Document().Pictures().size(), 2u);
+    EXPECT_TRUE(frame.StripDock()->isVisible());
+    EXPECT_EQ(frame.Strip()->count(), 2);
+    EXPECT_TRUE(frame.Action(32819)->isChecked());
+    EXPECT_TRUE(Enabled(32816));
+    EXPECT_TRUE(Enabled(32817));
+    EXPECT_FALSE(Enabled(32818));
+
+    frame.Action(32819)->trigger();  // View > Picture Strip off
+    EXPECT_FALSE(frame.StripDock()->isVisible());
+    {
+        CPictomaApp again;
+        ASSERT_TRUE(again.InitInstance({QStringLiteral("pictoma")}));
+        again.Frame().Action(32815)->trigger();
+        again.Frame().UpdateCommandUi();
+        EXPECT_FALSE(again.Frame().StripDock()->isVisible());
+        EXPECT_FALSE(again.Frame().Action(32819)->isChecked());
+    }
+    frame.Action(32819)->trigger();
+    EXPECT_TRUE(frame.StripDock()->isVisible());
+
+    // Back to one picture: the window is as it always was.
+    frame.Action(32816)->trigger();
+    frame.UpdateCommandUi();
+    EXPECT_FALSE(frame.StripDock()->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(frame.Preview()->geometry(), previewAlone);
 }
 
 TEST_F(MainFrameTest, CommandsFollowTheActivePane) {
