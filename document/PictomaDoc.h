@@ -318,6 +318,9 @@ private:
     void TransformSelection(EditKind kind, Picture (*transform)(const Picture&));
     // Drops the selection and what floats, without a step (a new picture, Undo).
     void DropSelection();
+    // Takes the floating pixels out of the document (nothing floats after it); `area` is what
+    // they and the place they were lifted from cover.
+    FloatingPixels TakeFloating(Rect& area);
     // Clears the selected pixels to white as a step of `kind` (Cut, Delete).
     void ClearSelection(EditKind kind);
 

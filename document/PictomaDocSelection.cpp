@@ -81,13 +81,19 @@ void CPictomaDoc::MoveSelection(int dx, int dy) {
     UpdateSelectionArea(area);
 }
 
-void CPictomaDoc::LandFloating() {
-    if (!m_floating) return;
-    const FloatingPixels floating = std::move(*m_floating);
+FloatingPixels CPictomaDoc::TakeFloating(Rect& area) {
+    FloatingPixels floating = std::move(*m_floating);
     m_floating.reset();
     m_shown = Picture();
-    Rect area = floating.Bounds();
+    area = floating.Bounds();
     if (floating.liftedFrom) area = Union(area, *floating.liftedFrom);
+    return floating;
+}
+
+void CPictomaDoc::LandFloating() {
+    if (!m_floating) return;
+    Rect area;
+    const FloatingPixels floating = TakeFloating(area);
     // What lies off the picture is cut away as the pixels land.
     Change(
         {floating.kind}, [&floating](Picture& picture) { Land(picture, floating); },
@@ -98,11 +104,8 @@ void CPictomaDoc::LandFloating() {
 
 void CPictomaDoc::CancelFloating() {
     if (!m_floating) return;
-    const FloatingPixels floating = std::move(*m_floating);
-    m_floating.reset();
-    m_shown = Picture();
-    Rect area = floating.Bounds();
-    if (floating.liftedFrom) area = Union(area, *floating.liftedFrom);
+    Rect area;
+    const FloatingPixels floating = TakeFloating(area);
     m_selection = floating.liftedFrom;
     UpdateSelectionArea(area);
 }

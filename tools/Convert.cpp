@@ -413,6 +413,17 @@ std::variant<Frames, Stop> ReadSourceFile(const ConvertOptions& o, const Job& jo
     return SourceResult(o, std::move(read), err);
 }
 
+// The import options the command line gives: its threshold, and a custom size for --size.
+ImportOptions ImportOptionsOf(const ConvertOptions& o) {
+    ImportOptions options = o.importOptions;
+    options.threshold = o.threshold;
+    if (o.size) {
+        options.size = SizeMode::Custom;
+        options.custom = *o.size;
+    }
+    return Clamped(options);
+}
+
 // Any other picture format, through the import pipeline. A text form without --crop or --resize
 // refuses a picture that the import makes larger than the screen as soon as the file declares
 // its size, before decoding it, or else before converting it. Notices about the picture (an SVG's
@@ -421,13 +432,7 @@ std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job
                                          const std::vector<std::uint8_t>& head,
                                          const std::vector<std::uint8_t>* piped,
                                          const ConvertServices& services, std::ostream& err) {
-    ImportOptions options = o.importOptions;
-    options.threshold = o.threshold;
-    if (o.size) {
-        options.size = SizeMode::Custom;
-        options.custom = *o.size;
-    }
-    options = Clamped(options);
+    const ImportOptions options = ImportOptionsOf(o);
     const bool textForm = InfoOf(o.form).text && !o.crop && !o.resize;
     std::optional<Size> tooLarge;
     const auto fits = [&](Size declared) {
@@ -497,13 +502,7 @@ std::variant<Frames, Stop> OneFrame(std::variant<Picture, Stop> read) {
 // converted with the options of the first; the first as ReadImported read it.
 std::variant<Frames, Stop> ReadLaterFrames(const ConvertOptions& o, const Job& job, Frames frames,
                                            const ConvertServices& services, std::ostream& err) {
-    ImportOptions options = o.importOptions;
-    options.threshold = o.threshold;
-    if (o.size) {
-        options.size = SizeMode::Custom;
-        options.custom = *o.size;
-    }
-    options = Clamped(options);
+    const ImportOptions options = ImportOptionsOf(o);
     const bool textForm = InfoOf(o.form).text && !o.crop && !o.resize;
     std::optional<Size> tooLarge;
     std::string error;
