@@ -796,13 +796,13 @@ std::filesystem::path::string_type FileKey(const std::string& name) {
 
 // Several inputs converted by `workers` threads at once, with the messages, the files and the
 // exit status of converting them one after the other. Threads take the inputs in their order;
-// each input's messages are kept and printed in that order here, on the calling thread, which
-// also runs what needs the decoder services. An input that reads standard input, or a file an
-// earlier input writes, waits for that input before reading; one that writes a file an earlier
-// input reads or writes waits for it before writing; with --crop, where a picture can end the run
-// with a usage error, every input waits for all earlier ones before writing, and writes nothing
-// once the run has ended. No wait is for a later input, so the earliest unfinished input always
-// goes on.
+// each input's messages are kept and printed in that order, by whichever thread finishes the
+// input that lets them out; the calling thread runs what needs the decoder services. An input that
+// reads standard input, or a file an earlier input writes, waits for that input before reading; one
+// that writes a file an earlier input reads or writes waits for it before writing; with --crop,
+// where a picture can end the run with a usage error, every input waits for all earlier ones before
+// writing, and writes nothing once the run has ended. No wait is for a later input, so the earliest
+// unfinished input always goes on.
 int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::ostream& err,
              const ConvertServices& services, std::size_t workers) {
     struct Slot {
@@ -844,12 +844,32 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
     std::mutex mutex;
     // Two wake-ups, so that a finished input costs no thread switch unless someone waits for
     // it: `changed` for the threads that wait for earlier inputs or for a task on the services'
-    // thread (`waiting` counts them), `mainWake` for the calling thread, which waits for the
-    // next input to print, a task, or the end.
+    // thread (`waiting` counts them), `mainWake` for the calling thread, which waits for a task
+    // or the end.
     std::condition_variable changed;
     std::condition_variable mainWake;
     std::size_t waiting = 0;
-    std::size_t printed = 0;      // the inputs whose messages are out
+    // The messages go out in input order, each input's as soon as it and every earlier one are
+    // done, written by the thread that finished the input (under the lock, so in order).
+    std::size_t printed = 0;  // the inputs whose messages are out
+    bool stopped = false;     // an input ended the run: no later messages
+    int status = 0;
+    std::exception_ptr failure;
+    const auto printReady = [&] {
+        while (!stopped && printed < count && slots[printed].done) {
+            Slot& slot = slots[printed++];
+            err << std::move(slot.messages).str();
+            if (slot.failure) {
+                failure = slot.failure;
+                stopped = true;
+            } else if (slot.status == 2) {
+                status = 2;
+                stopped = true;
+            } else if (slot.status != 0) {
+                status = 1;
+            }
+        }
+    };
     std::size_t next = 0;         // the next input a thread takes
     std::size_t firstUndone = 0;  // every input before it is done
     std::size_t ended = count;    // the input that ended the run (a usage error), if any
@@ -879,7 +899,9 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
                 changed.wait(lock, ready);
                 --waiting;
             };
+            // Most inputs wait for nothing: they take no lock for it.
             job.beforeRead = [&, i] {
+                if (slots[i].readAfter.empty()) return;
                 std::unique_lock<std::mutex> lock(mutex);
                 wait(lock, [&] { return allDone(slots[i].readAfter); });
             };
@@ -902,7 +924,7 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
             } catch (...) {
                 slot.failure = std::current_exception();
             }
-            bool wakeMain = false, wakeWaiting = false;
+            bool wakeWaiting = false;
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 slot.status = status;
@@ -910,10 +932,9 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
                 if (status == 2 || slot.failure) ended = std::min(ended, i);
                 while (firstUndone < count && slots[firstUndone].done)
                     ++firstUndone;
-                wakeMain = i == printed;
+                printReady();
                 wakeWaiting = waiting > 0;
             }
-            if (wakeMain) mainWake.notify_one();
             if (wakeWaiting) changed.notify_all();
         }
         const std::lock_guard<std::mutex> lock(mutex);
@@ -926,16 +947,10 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
     for (std::size_t w = 0; w < workers; ++w)
         threads.emplace_back(work);
 
-    int status = 0;
-    std::exception_ptr failure;
     {
         std::unique_lock<std::mutex> lock(mutex);
-        bool stopped = false;
         for (;;) {
-            mainWake.wait(lock, [&] {
-                return !tasks.empty() || running == 0 ||
-                       (!stopped && printed < count && slots[printed].done);
-            });
+            mainWake.wait(lock, [&] { return !tasks.empty() || running == 0; });
             while (!tasks.empty()) {
                 Task* task = tasks.front();
                 tasks.pop_front();
@@ -945,24 +960,9 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
                 task->finished = true;
                 changed.notify_all();
             }
-            while (!stopped && printed < count && slots[printed].done) {
-                Slot& slot = slots[printed++];
-                const std::string text = std::move(slot.messages).str();
-                lock.unlock();
-                err << text;
-                lock.lock();
-                if (slot.failure) {
-                    failure = slot.failure;
-                    stopped = true;
-                } else if (slot.status == 2) {
-                    status = 2;
-                    stopped = true;
-                } else if (slot.status != 0) {
-                    status = 1;
-                }
-            }
             if (running == 0) break;
         }
+        printReady();
     }
     for (std::thread& t : threads)
         t.join();
