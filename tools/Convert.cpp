@@ -794,6 +794,36 @@ std::filesystem::path::string_type FileKey(const std::string& name) {
     return key.native();
 }
 
+// FileKey for the many names of a batch: each folder is resolved once, so that a thousand files
+// in one folder cost a thousand lstat calls rather than a stat and a readlink for every part of
+// every name, all before the first input starts.
+class FileKeys {
+public:
+    std::filesystem::path::string_type Of(const std::string& name) {
+        namespace fs = std::filesystem;
+        if (name == "-") return {};
+        const fs::path given = PathFromText(name);
+        std::error_code ec;
+        // A name whose last part is a link leads where the link does: resolved whole.
+        const fs::file_status status = fs::symlink_status(given, ec);
+        const fs::path absolute = fs::absolute(given, ec);
+        const fs::path file = absolute.filename();
+        if (ec || fs::is_symlink(status) || file.empty() || file == "." || file == "..")
+            return FileKey(name);
+        const fs::path folder = absolute.parent_path();
+        auto known = m_folders.find(folder.native());
+        if (known == m_folders.end()) {
+            fs::path resolved = fs::weakly_canonical(folder, ec);
+            if (ec) resolved = folder.lexically_normal();
+            known = m_folders.emplace(folder.native(), std::move(resolved)).first;
+        }
+        return (known->second / file).native();
+    }
+
+private:
+    std::map<std::filesystem::path::string_type, std::filesystem::path> m_folders;
+};
+
 // Several inputs converted by `workers` threads at once, with the messages, the files and the
 // exit status of converting them one after the other. Threads take the inputs in their order;
 // each input's messages are kept and printed in that order, by whichever thread finishes the
@@ -820,11 +850,12 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
         std::map<Key, std::size_t> lastWriter;
         std::map<Key, std::vector<std::size_t>> readers;  // since that file's last writer
         std::optional<std::size_t> lastPiped;
+        FileKeys keys;
         for (std::size_t i = 0; i < count; ++i) {
             const std::string& input = o.inputs[i];
             Slot& slot = slots[i];
             slot.job = MakeJob(o, input);
-            const Key from = FileKey(input), to = FileKey(slot.job.output);
+            const Key from = keys.Of(input), to = keys.Of(slot.job.output);
             if (input == "-") {
                 if (lastPiped) slot.readAfter.push_back(*lastPiped);
                 lastPiped = i;
