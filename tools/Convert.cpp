@@ -541,16 +541,12 @@ std::variant<Frames, Stop> ReadPicture(const ConvertOptions& o, const Job& job, 
     } else if (const std::string problem = NonRegularInputProblem(job.input); !problem.empty()) {
         err << kProgram << ": " << problem << '\n';
         return Stop{1};
-    } else if (!ReadHead(job.input, bytes, 2, err)) {
-        // Two bytes tell a bitmap, the common case, which the reader then reads itself.
+    } else if (!ReadHead(job.input, bytes, kSourceSniffBytes, err)) {
+        // One look tells a bitmap (which the reader then reads itself), source text, or a
+        // picture for the import: opening the file once more for it costs more than the bytes.
         return Stop{1};
     }
-    // Only other inputs need the longer look that tells source text.
-    InputKind kind = ClassifyInput(AsText(bytes));
-    if (kind != InputKind::Bitmap && !piped) {
-        if (!ReadHead(job.input, bytes, kSourceSniffBytes, err)) return Stop{1};
-        kind = ClassifyInput(AsText(bytes));
-    }
+    const InputKind kind = ClassifyInput(AsText(bytes));
     // Every bitmap goes to the reader, which names what it refuses and that --import decodes it.
     const bool bitmap = kind == InputKind::Bitmap || kind == InputKind::BitmapForImport;
     if (bitmap && !o.import && !o.importOption)
