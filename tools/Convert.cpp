@@ -302,10 +302,10 @@ struct Job {
     std::function<void(const std::function<void()>& work)> onServiceThread;
 };
 
-// Reads up to `limit` bytes of the file `path` (all of it when it is shorter); false, after a
-// message naming the file, when it cannot be read.
+// Reads up to `limit` bytes of the file `path` (all of it when it is shorter, and then `whole`, if
+// given, is set); false, after a message naming the file, when it cannot be read.
 bool ReadHead(const std::string& path, std::vector<std::uint8_t>& data, std::size_t limit,
-              std::ostream& err) {
+              std::ostream& err, bool* whole = nullptr) {
     std::ifstream file(PathFromText(path), std::ios::binary);
     if (!file) {
         err << kProgram << ": Cannot open \"" << path << "\": " << std::strerror(errno) << '\n';
@@ -320,6 +320,7 @@ bool ReadHead(const std::string& path, std::vector<std::uint8_t>& data, std::siz
     data.resize(want);
     file.read(reinterpret_cast<char*>(data.data()), std::streamsize(want));
     data.resize(std::size_t(file.gcount()));
+    if (whole) *whole = size > 0 && std::size_t(size) <= limit && data.size() == std::size_t(size);
     return true;
 }
 
@@ -427,7 +428,8 @@ ImportOptions ImportOptionsOf(const ConvertOptions& o) {
 // Any other picture format, through the import pipeline. A text form without --crop or --resize
 // refuses a picture that the import makes larger than the screen as soon as the file declares
 // its size, before decoding it, or else before converting it. Notices about the picture (an SVG's
-// references left out) are printed once, after its name.
+// references left out) are printed once, after its name. `piped` holds the whole input when it is
+// in memory already (standard input, or a file shorter than the head read to tell its kind).
 std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job,
                                          const std::vector<std::uint8_t>& head,
                                          const std::vector<std::uint8_t>* piped,
@@ -445,7 +447,7 @@ std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job
     // not take, or find broken on the way, goes the Qt road (which says why it cannot read it).
     if (services.importDirect && !DirectFormatOf(head.data(), head.size()).empty()) {
         EncodedInput input{job.input, nullptr};
-        // Standard input's bytes, not owned: the source is done with before they go.
+        // The input's bytes, not owned: the source is done with before they go.
         if (piped)
             input.bytes =
                 std::shared_ptr<const std::vector<std::uint8_t>>(std::shared_ptr<void>(), piped);
@@ -535,13 +537,14 @@ std::variant<Frames, Stop> ReadPicture(const ConvertOptions& o, const Job& job, 
     const bool piped = job.input == "-";
     if (job.beforeRead) job.beforeRead();
     std::vector<std::uint8_t> bytes;
+    bool whole = false;  // the head is the whole file: the decoders need not open it again
     if (piped) {
         // Standard input is read into memory first (a pipe cannot seek), bounded like a picture.
         if (!ReadBounded(in, bytes, kMaxSourceTextBytes)) return Stop{TooLongInput(err, job.name)};
     } else if (const std::string problem = NonRegularInputProblem(job.input); !problem.empty()) {
         err << kProgram << ": " << problem << '\n';
         return Stop{1};
-    } else if (!ReadHead(job.input, bytes, kSourceSniffBytes, err)) {
+    } else if (!ReadHead(job.input, bytes, kSourceSniffBytes, err, &whole)) {
         // One look tells a bitmap (which the reader then reads itself), source text, or a
         // picture for the import: opening the file once more for it costs more than the bytes.
         return Stop{1};
@@ -554,7 +557,7 @@ std::variant<Frames, Stop> ReadPicture(const ConvertOptions& o, const Job& job, 
     if (kind == InputKind::SourceText)
         return piped ? ReadSource(o, job, bytes, err) : ReadSourceFile(o, job, err);
     std::variant<Frames, Stop> first =
-        OneFrame(ReadImported(o, job, bytes, piped ? &bytes : nullptr, services, err));
+        OneFrame(ReadImported(o, job, bytes, piped || whole ? &bytes : nullptr, services, err));
     // Standard input is read for its first frame only: the frames are read from a file.
     const std::string format = DirectFormatOf(bytes.data(), bytes.size());
     if (!o.allFrames || piped || !services.convertFrames || std::holds_alternative<Stop>(first) ||
