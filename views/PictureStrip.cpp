@@ -79,10 +79,27 @@ void CPictureStrip::InvalidateRect(const Rect&, bool) {
 }
 
 void CPictureStrip::OnUpdateArea(std::size_t picture, const Rect&) {
-    // A stroke's pixels: only that picture's thumbnail is made again.
+    // A stroke's pixels: only that picture's thumbnail is made again, and none while the strip
+    // is hidden (a document of one picture), where every mouse move would make one for nothing.
     if (picture >= m_doc.Pictures().size() || int(picture) >= count()) return;
+    if (!isVisible()) {
+        m_thumbnailsStale = true;
+        return;
+    }
     item(int(picture))
         ->setIcon(QIcon(QPixmap::fromImage(Thumbnail(m_doc.Pictures()[picture].pixels))));
+}
+
+void CPictureStrip::showEvent(QShowEvent* event) {
+    if (m_thumbnailsStale) UpdateThumbnails();
+    QListWidget::showEvent(event);
+}
+
+void CPictureStrip::UpdateThumbnails() {
+    const std::vector<DocPicture>& pictures = m_doc.Pictures();
+    for (int i = 0; i < count() && std::size_t(i) < pictures.size(); ++i)
+        item(i)->setIcon(QIcon(QPixmap::fromImage(Thumbnail(pictures[std::size_t(i)].pixels))));
+    m_thumbnailsStale = false;
 }
 
 void CPictureStrip::SetFocus() {
@@ -101,10 +118,13 @@ void CPictureStrip::Rebuild() {
             entry->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
         }
         const Picture& p = pictures[i].pixels;
-        entry->setIcon(QIcon(QPixmap::fromImage(Thumbnail(p))));
         entry->setText(QString::number(i + 1));
         entry->setToolTip(tr("Picture %1: %2 x %3").arg(i + 1).arg(p.width).arg(p.height));
     }
+    if (isVisible())
+        UpdateThumbnails();
+    else
+        m_thumbnailsStale = true;
     setCurrentRow(int(m_doc.CurrentPicture()));
     m_rebuilding = false;
     UpdateActions();

@@ -47,14 +47,19 @@ public:
 protected:
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Thumbnails held back while the strip was hidden are made as it shows.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Makes the items again from the document's pictures and selects the current one.
     void Rebuild();
     void UpdateActions();
+    // Makes every thumbnail again from the document's pictures.
+    void UpdateThumbnails();
 
     CPictomaDoc& m_doc;
-    bool m_rebuilding = false;  // selection changes made here are not the user's
+    bool m_rebuilding = false;      // selection changes made here are not the user's
+    bool m_thumbnailsStale = true;  // the thumbnails wait for the strip to show
     QAction* m_new = nullptr;
     QAction* m_duplicate = nullptr;
     QAction* m_delete = nullptr;
