@@ -678,7 +678,7 @@ bool CPictomaDoc::SaveAs(OutputForm form, const std::string& path) {
     if (m_pictures.size() > 1) return WriteText(path, SheetText(form));
     const Picture& picture = GetPicture();
     return WriteText(path,
-                     InfoOf(form).text(picture, CentredPosition(picture.width, picture.height)));
+                     InfoOf(form).text(picture, CentredPosition(picture.width, picture.height), 1));
 }
 
 }  // namespace pictoma

@@ -192,7 +192,7 @@ void CExportDlg::Regenerate() {
     const OutputFormInfo& form =
         index >= 0 && index < int(forms.size()) ? *forms[std::size_t(index)] : *forms.back();
     if (m_sheet.empty()) {
-        m_text = form.text(m_pixels, {m_x, m_y});
+        m_text = form.text(m_pixels, {m_x, m_y}, 1);
         m_output->setPlainText(Latin1(m_text));
         // The screen shows what the text says, read back, so a fault in the text shows there too.
         m_screen->ShowText(m_text);

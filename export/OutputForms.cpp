@@ -10,13 +10,17 @@ namespace {
 
 constexpr OutputFormInfo kForms[] = {
     {OutputForm::C, "c", "txt", kSaveFilterC, "",
-     [](const Picture& p, ScreenPosition) { return MakeSaveTextC(p); }, true},
+     [](const Picture& p, ScreenPosition, int n) { return MakeSaveTextC(p, n); }, true},
     {OutputForm::Basic, "basic", "txt", kSaveFilterBasic, "",
-     [](const Picture& p, ScreenPosition) { return MakeSaveTextBasic(p); }, true},
+     [](const Picture& p, ScreenPosition, int n) { return MakeSaveTextBasic(p, n); }, true},
     {OutputForm::CExport, "c-export", "txt", "", "C Format",
-     [](const Picture& p, ScreenPosition at) { return MakeIconSourceC(p, at.x, at.y); }, true},
+     [](const Picture& p, ScreenPosition at, int n) { return MakeIconSourceC(p, at.x, at.y, n); },
+     true},
     {OutputForm::BasicExport, "basic-export", "txt", "", "Basic Format",
-     [](const Picture& p, ScreenPosition at) { return MakeIconSourceBasic(p, at.x, at.y); }, true},
+     [](const Picture& p, ScreenPosition at, int n) {
+         return MakeIconSourceBasic(p, at.x, at.y, n);
+     },
+     true},
     {OutputForm::Pbm, "pbm", "pbm", "", "", nullptr, false},
     {OutputForm::Png, "png", "png", "", "", nullptr, false},
 };

@@ -34,8 +34,10 @@ struct OutputFormInfo {
     std::string_view saveFilter;   // the Save dialog's entry; empty when Save does not offer it
     std::string_view exportLabel;  // the export dialog's format entry; empty when not offered
     // The text of a picture within the terminal's screen, placed at `at` by the forms that draw
-    // it with show_image; null for the picture files (PBM, PNG), which the converter streams.
-    std::string (*text)(const Picture& picture, ScreenPosition at);
+    // it with show_image, as picture `number` (1-based) of a sheet: the first keeps the form's
+    // own names, a later one numbers them. Null for the picture files (PBM, PNG), which the
+    // converter streams.
+    std::string (*text)(const Picture& picture, ScreenPosition at, int number);
     // Read back by the source-text reader (Open, the converter); the picture files are read by
     // the import pipeline.
     bool readBack;

@@ -7,20 +7,8 @@ namespace pictoma {
 
 std::string SheetPictureText(OutputForm form, const Picture& picture, ScreenPosition at,
                              int number) {
-    switch (form) {
-        case OutputForm::C:
-            return MakeSaveTextC(picture, number);
-        case OutputForm::Basic:
-            return MakeSaveTextBasic(picture, number);
-        case OutputForm::CExport:
-            return MakeIconSourceC(picture, at.x, at.y, number);
-        case OutputForm::BasicExport:
-            return MakeIconSourceBasic(picture, at.x, at.y, number);
-        case OutputForm::Pbm:
-        case OutputForm::Png:
-            break;
-    }
-    return {};
+    const OutputFormInfo& info = InfoOf(form);
+    return info.text ? info.text(picture, at, number) : std::string();
 }
 
 std::string MakeSheetText(OutputForm form, std::span<const SheetPicture> pictures) {

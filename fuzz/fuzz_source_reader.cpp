@@ -50,7 +50,7 @@ bool Same(const SourceReadResult& a, const SourceReadResult& b) {
 // The text of `source` in its own form.
 std::string Written(const SourcePicture& source) {
     const OutputFormInfo& form = InfoOf(source.form);
-    return form.text ? form.text(source.picture, source.position.value_or(ScreenPosition{0, 0}))
+    return form.text ? form.text(source.picture, source.position.value_or(ScreenPosition{0, 0}), 1)
                      : std::string();
 }
 

@@ -594,7 +594,7 @@ std::variant<std::string, Stop> Render(const ConvertOptions& o, const Job& job,
     if (TooLargeForScreen(picture.width, picture.height))
         return Stop{TooLarge(err, job.name, {picture.width, picture.height})};
     const OutputFormInfo& form = InfoOf(o.form);
-    return form.text ? form.text(picture, {x, y}) : std::string();
+    return form.text ? form.text(picture, {x, y}, 1) : std::string();
 }
 
 // Writes what `produce` makes to the output: standard output, or a file written safely.

@@ -220,7 +220,8 @@ TEST_F(SheetTest, OnePictureWritesWhatItAlwaysWrote) {
             const fs::path path = dir / "out.txt";
             ASSERT_TRUE(doc.SaveAs(info.form, path.string()));
             // Save writes every form as today (the Save forms ignore the position).
-            EXPECT_EQ(test::ReadFile(path), info.text(Numbered(n), CentredPosition(8 + n, 1 + n)))
+            EXPECT_EQ(test::ReadFile(path),
+                      info.text(Numbered(n), CentredPosition(8 + n, 1 + n), 1))
                 << info.name << " " << n;
         }
         host.moveTo = ScreenPosition{9, 9};

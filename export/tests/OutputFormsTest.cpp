@@ -24,7 +24,7 @@ TEST(OutputForms, EveryTextFormIsReadBackAsWrittenAndEveryNameFindsItsForm) {
         EXPECT_EQ(&InfoOf(info.form), &info);
         EXPECT_EQ(info.readBack, info.text != nullptr);
         if (!info.text) continue;
-        const SourceReadResult read = ReadSourceText(info.text(picture, at), "icon.txt");
+        const SourceReadResult read = ReadSourceText(info.text(picture, at, 1), "icon.txt");
         ASSERT_TRUE(read) << read.message();
         EXPECT_EQ(read.source().form, info.form);
         // The Save forms do not carry the picture's width: their rows are whole bytes.

@@ -31,7 +31,7 @@ TEST(Sheet, OnePictureIsExactlyTheFormsTextForIt) {
         for (const Picture& p : Pictures()) {
             const ScreenPosition at{7, 9};
             EXPECT_EQ(MakeSheetText(info.form, std::vector<SheetPicture>{{p, at}}),
-                      info.text(p, at))
+                      info.text(p, at, 1))
                 << info.name << " " << p.width << "x" << p.height;
         }
     }
