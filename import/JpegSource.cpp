@@ -30,10 +30,66 @@ struct JpegErrors {
 
 // Every libjpeg call of one decode: errors jump back to the setjmp of the function that called
 // it, whose locals are all trivially destructible.
+// A source that reads the file in large blocks. The library's own file source reads 4 KiB at a
+// time, and its fast Huffman decoder runs only while a whole MCU's worst case (a few KiB) is in
+// the buffer, so most of a picture went through the slow one.
+struct FileSource {
+    static constexpr std::size_t kBufferBytes = 256 * 1024;
+
+    jpeg_source_mgr manager{};
+    std::FILE* file = nullptr;
+    std::unique_ptr<JOCTET[]> buffer;
+
+    static void Init(j_decompress_ptr) {}
+
+    static boolean Fill(j_decompress_ptr info) {
+        auto* self = reinterpret_cast<FileSource*>(info->src);
+        const std::size_t got = std::fread(self->buffer.get(), 1, kBufferBytes, self->file);
+        if (got == 0) {
+            // Past the end: an end-of-image marker, after the warning that the data ended early
+            // (an error here).
+            WARNMS(info, JWRN_JPEG_EOF);
+            self->buffer[0] = 0xFF;
+            self->buffer[1] = JPEG_EOI;
+            self->manager.bytes_in_buffer = 2;
+        } else {
+            self->manager.bytes_in_buffer = got;
+        }
+        self->manager.next_input_byte = self->buffer.get();
+        return TRUE;
+    }
+
+    static void Skip(j_decompress_ptr info, long count) {
+        auto* self = reinterpret_cast<FileSource*>(info->src);
+        while (count > long(self->manager.bytes_in_buffer)) {
+            count -= long(self->manager.bytes_in_buffer);
+            Fill(info);
+        }
+        if (count > 0) {
+            self->manager.next_input_byte += count;
+            self->manager.bytes_in_buffer -= std::size_t(count);
+        }
+    }
+
+    static void Term(j_decompress_ptr) {}
+
+    void Attach(jpeg_decompress_struct& info, std::FILE* from) {
+        file = from;
+        buffer = std::make_unique<JOCTET[]>(kBufferBytes);
+        manager.init_source = Init;
+        manager.fill_input_buffer = Fill;
+        manager.skip_input_data = Skip;
+        manager.resync_to_restart = jpeg_resync_to_restart;
+        manager.term_source = Term;
+        info.src = &manager;
+    }
+};
+
 struct Jpeg {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     File file;
+    FileSource source;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     bool created = false;
 
@@ -76,7 +132,7 @@ bool ReadHeader(Jpeg& jpeg) {
         jpeg_mem_src(&jpeg.info, jpeg.bytes->data(),
                      static_cast<unsigned long>(jpeg.bytes->size()));
     else
-        jpeg_stdio_src(&jpeg.info, jpeg.file.get());
+        jpeg.source.Attach(jpeg.info, jpeg.file.get());
     jpeg_save_markers(&jpeg.info, kExifMarker, 0xFFFF);
     jpeg_read_header(&jpeg.info, TRUE);
     return true;

@@ -11,7 +11,7 @@ on the same pictures in the same run.
 
 The pictures are made here (once, in SCRATCH_DIR, default a folder in the temporary directory):
 photo-like content, gradients, rings and noise, a 4000 x 3000 JPEG at quality 90 and a 4096 x 4096
-RGBA PNG. Run as `pillow MODE INPUT OUTPUT`, this script is also the Pillow pipeline timed.
+RGBA PNG. Pillow's pipeline is pillow_pipeline.py beside this script.
 """
 
 import json
@@ -21,20 +21,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-
-
-def pillow_pipeline(mode, src, dst):
-    from PIL import Image
-
-    im = Image.open(src)
-    if mode == "draft" and im.format == "JPEG":
-        # The DCT-domain reduction, to at least twice the screen each way, as ours.
-        im.draft("RGB", (2 * 128, 2 * 64))
-    im = im.convert("RGBA")
-    bg = Image.new("RGBA", im.size, (255, 255, 255, 255))
-    im = Image.alpha_composite(bg, im).convert("RGB")
-    im.thumbnail((128, 64), Image.BOX)
-    im.convert("1", dither=Image.Dither.FLOYDSTEINBERG).save(dst, "PPM")
 
 
 def photo(w, h, seed):
@@ -71,9 +57,6 @@ def make(scratch):
 
 
 def main():
-    if len(sys.argv) >= 2 and sys.argv[1] == "pillow":
-        pillow_pipeline(sys.argv[2], sys.argv[3], sys.argv[4])
-        return 0
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
@@ -89,16 +72,16 @@ def main():
     files = make(scratch)
     out = os.path.join(scratch, "out")
     python = sys.executable
-    me = os.path.abspath(__file__)
+    pillow = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pillow_pipeline.py")
     fit = ["--fit", "--dither", "floyd-steinberg", "-f", "pbm", "-o", out + ".pbm"]
     commands = {
         "ours JPEG": [convert, *fit, files["jpeg"]],
         "ours JPEG --exact-decode": [convert, "--exact-decode", *fit, files["jpeg"]],
         "djpeg -scale 1/8": ["djpeg", "-scale", "1/8", "-outfile", out + ".ppm", files["jpeg"]],
-        "Pillow draft JPEG": [python, me, "pillow", "draft", files["jpeg"], out + ".pil"],
-        "Pillow JPEG": [python, me, "pillow", "full", files["jpeg"], out + ".pil"],
+        "Pillow draft JPEG": [python, pillow, "draft", files["jpeg"], out + ".pil"],
+        "Pillow JPEG": [python, pillow, "full", files["jpeg"], out + ".pil"],
         "ours PNG": [convert, *fit, files["png"]],
-        "Pillow PNG": [python, me, "pillow", "full", files["png"], out + ".pil"],
+        "Pillow PNG": [python, pillow, "full", files["png"], out + ".pil"],
     }
     if baseline:
         commands["baseline JPEG"] = [baseline, *fit, files["jpeg"]]

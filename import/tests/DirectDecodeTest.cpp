@@ -328,7 +328,8 @@ void ExpectSameAsQt(const Bytes& bytes, const char* name) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Q(bytes));
     file.close();
-    const DirectDecode fromFile = OpenDirect({path.toStdString(), nullptr}, {});
+    // Exact: a large JPEG fitted to the screen would otherwise be decoded at a reduced size.
+    const DirectDecode fromFile = OpenDirect({path.toStdString(), nullptr}, DirectOptions{true});
     ASSERT_TRUE(fromFile.source) << fromFile.error;
     EXPECT_EQ(Read(*fromFile.source, fromFile.source->OriginalSize()).pixels, want.pixels);
     // And so does the picture every option makes of them, scaled.
@@ -373,6 +374,12 @@ TEST(DirectDecode, JpegAtFullSizeGivesQtsPixels) {
     ExpectSameAsQt(EncodeJpeg(211, 93, 1, false), "grey.jpg");
     ExpectSameAsQt(EncodeJpeg(211, 93, 4, false), "cmyk.jpg");
     ExpectSameAsQt(EncodeJpeg(211, 93, 3, true), "progressive.jpg");
+    // Files that take several reads of the decoder's buffer.
+    for (const bool progressive : {false, true}) {
+        const Bytes large = EncodeJpeg(1500, 1100, 3, progressive);
+        ASSERT_GT(large.size(), 2u * 256 * 1024);
+        ExpectSameAsQt(large, progressive ? "large-progressive.jpg" : "large.jpg");
+    }
 }
 
 TEST(DirectDecode, GifWebpAndTiffGiveQtsPixels) {
@@ -430,13 +437,24 @@ TEST(DirectDecode, ReducedJpegKeepsTheShareOfBlackAndIsDeterministic) {
 }
 
 TEST(DirectDecode, BrokenAndHostileFilesAreRefusedWithoutAHugeAllocation) {
-    // Cut short after the header: the decoder says why once the rows run out.
-    for (const Bytes& whole : {EncodePng(300, 200, PNG_COLOR_TYPE_RGB, 8, false, false),
-                               EncodeJpeg(300, 200, 3, false)}) {
+    // Cut short after the header, in memory and in a file: the decoder says why once the rows
+    // run out.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut"));
+    for (const Bytes& whole :
+         {EncodePng(300, 200, PNG_COLOR_TYPE_RGB, 8, false, false), EncodeJpeg(300, 200, 3, false),
+          EncodeJpeg(1500, 1100, 3, false), EncodeJpeg(1500, 1100, 3, true)}) {
         const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
         const auto source = Direct(cut);
         ASSERT_TRUE(source);
         EXPECT_THROW(Read(*source, source->OriginalSize()), DecodeError);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(Q(cut));
+        file.close();
+        const DirectDecode fromFile = OpenDirect({path.toStdString(), nullptr}, {});
+        ASSERT_TRUE(fromFile.source) << fromFile.error;
+        EXPECT_THROW(Read(*fromFile.source, fromFile.source->OriginalSize()), DecodeError);
     }
     // 65535 x 65535 (65500 for JPEG) declared in a few bytes: refused as soon as the data ends
     // (a progressive JPEG's coefficients would pass the limit of what may be held).
