@@ -844,32 +844,6 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
     };
     const std::size_t count = o.inputs.size();
     std::vector<Slot> slots(count);
-    {
-        using Key = std::filesystem::path::string_type;
-        std::map<Key, std::size_t> lastWriter;
-        std::map<Key, std::vector<std::size_t>> readers;  // since that file's last writer
-        std::optional<std::size_t> lastPiped;
-        FileKeys keys;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string& input = o.inputs[i];
-            Slot& slot = slots[i];
-            slot.job = MakeJob(o, input);
-            const Key from = keys.Of(input), to = keys.Of(slot.job.output);
-            if (input == "-") {
-                if (lastPiped) slot.readAfter.push_back(*lastPiped);
-                lastPiped = i;
-            } else if (const auto w = lastWriter.find(from); w != lastWriter.end()) {
-                slot.readAfter.push_back(w->second);
-            }
-            if (const auto w = lastWriter.find(to); w != lastWriter.end())
-                slot.writeAfter.push_back(w->second);
-            std::vector<std::size_t>& before = readers[to];
-            slot.writeAfter.insert(slot.writeAfter.end(), before.begin(), before.end());
-            before.clear();
-            if (input != "-") readers[from].push_back(i);
-            lastWriter[to] = i;
-        }
-    }
 
     std::mutex mutex;
     // Two wake-ups, so that a finished input costs no thread switch unless someone waits for
@@ -901,6 +875,8 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
         }
     };
     std::size_t next = 0;         // the next input a thread takes
+    std::size_t analysed = 0;     // the inputs whose job and waits are known
+    bool analysisFailed = false;  // working them out threw: no more inputs are taken
     std::size_t firstUndone = 0;  // every input before it is done
     std::size_t ended = count;    // the input that ended the run (a usage error), if any
     std::size_t running = workers;
@@ -914,21 +890,23 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
                            [&](std::size_t a) { return slots[a].done; });
     };
 
+    const auto wait = [&](std::unique_lock<std::mutex>& lock, const auto& ready) {
+        ++waiting;
+        changed.wait(lock, ready);
+        --waiting;
+    };
     const auto work = [&] {
         for (;;) {
             std::size_t i = 0;
             {
-                const std::lock_guard<std::mutex> lock(mutex);
-                if (next >= count || next > ended) break;
+                std::unique_lock<std::mutex> lock(mutex);
+                if (next >= analysed && next < count && !analysisFailed)
+                    wait(lock, [&] { return next < analysed || analysisFailed; });
+                if (next >= count || next > ended || analysisFailed) break;
                 i = next++;
             }
             Slot& slot = slots[i];
             Job& job = slot.job;
-            const auto wait = [&](std::unique_lock<std::mutex>& lock, const auto& ready) {
-                ++waiting;
-                changed.wait(lock, ready);
-                --waiting;
-            };
             // Most inputs wait for nothing: they take no lock for it.
             job.beforeRead = [&, i] {
                 if (slots[i].readAfter.empty()) return;
@@ -977,6 +955,52 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
     for (std::size_t w = 0; w < workers; ++w)
         threads.emplace_back(work);
 
+    // Which earlier inputs each input waits for, worked out while the threads already convert
+    // the first ones: the names of a large batch take milliseconds to resolve. Inputs are handed
+    // over in small groups, the first at once.
+    constexpr std::size_t kHandOver = 16;
+    std::exception_ptr analysisFailure;
+    try {
+        using Key = std::filesystem::path::string_type;
+        std::map<Key, std::size_t> lastWriter;
+        std::map<Key, std::vector<std::size_t>> readers;  // since that file's last writer
+        std::optional<std::size_t> lastPiped;
+        FileKeys keys;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& input = o.inputs[i];
+            Slot& slot = slots[i];
+            slot.job = MakeJob(o, input);
+            const Key from = keys.Of(input), to = keys.Of(slot.job.output);
+            if (input == "-") {
+                if (lastPiped) slot.readAfter.push_back(*lastPiped);
+                lastPiped = i;
+            } else if (const auto w = lastWriter.find(from); w != lastWriter.end()) {
+                slot.readAfter.push_back(w->second);
+            }
+            if (const auto w = lastWriter.find(to); w != lastWriter.end())
+                slot.writeAfter.push_back(w->second);
+            std::vector<std::size_t>& before = readers[to];
+            slot.writeAfter.insert(slot.writeAfter.end(), before.begin(), before.end());
+            before.clear();
+            if (input != "-") readers[from].push_back(i);
+            lastWriter[to] = i;
+            if (i % kHandOver == 0 || i + 1 == count) {
+                bool wake = false;
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    analysed = i + 1;
+                    wake = waiting > 0;
+                }
+                if (wake) changed.notify_all();
+            }
+        }
+    } catch (...) {
+        analysisFailure = std::current_exception();
+        const std::lock_guard<std::mutex> lock(mutex);
+        analysisFailed = true;
+    }
+    changed.notify_all();
+
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
@@ -996,6 +1020,7 @@ int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::
     }
     for (std::thread& t : threads)
         t.join();
+    if (analysisFailure) std::rethrow_exception(analysisFailure);
     if (failure) std::rethrow_exception(failure);
     return status;
 }

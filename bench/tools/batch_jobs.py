@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A batch of 1000 small PNG pictures (32 x 32 RGBA) fitted to the screen as PBM by one
-pictoma-convert run, with -j 1 and with -j 2 side by side in one hyperfine run; prints the
-medians, their ratio and the machine's load.
+pictoma-convert run, with -j 1 and with -j 2 side by side: ROUNDS short hyperfine runs of both
+(default 15), so that a drift of the machine's load falls on both alike. Prints the medians, their
+ratio, the median of the rounds' ratios and the machine's load.
 
-    python3 bench/tools/batch_jobs.py build/tools/pictoma-convert [SCRATCH_DIR] [OUTPUT_DIR]
+    python3 bench/tools/batch_jobs.py build/tools/pictoma-convert [SCRATCH_DIR] [OUTPUT_DIR] [ROUNDS]
 
 SCRATCH_DIR holds the pictures (made once; default a folder in the temporary directory).
 OUTPUT_DIR is where the PBM files go (default SCRATCH_DIR/out). Every output file is synced to
@@ -46,27 +47,38 @@ def main():
     scratch = sys.argv[2] if len(sys.argv) > 2 else os.path.join(tempfile.gettempdir(),
                                                                  "pictoma-batch-bench")
     out = sys.argv[3] if len(sys.argv) > 3 else os.path.join(scratch, "out")
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 15
     if not shutil.which("hyperfine"):
         print("hyperfine is missing: run scripts/setup.sh", file=sys.stderr)
         return 1
     os.makedirs(out, exist_ok=True)
     inputs = make(scratch)
     report = os.path.join(scratch, "hyperfine.json")
-    args = ["hyperfine", "-N", "-w", "3", "-r", "20", "--export-json", report]
-    for jobs in (1, 2):
-        args += ["-n", f"j{jobs}",
-                 " ".join([convert, "--fit", "-f", "pbm", "-O", out, "-j", str(jobs), *inputs])]
+    commands = {jobs: " ".join([convert, "--fit", "-f", "pbm", "-O", out, "-j", str(jobs), *inputs])
+                for jobs in (1, 2)}
     with open("/proc/loadavg") as f:
         load_before = f.read().split()[:3]
-    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+    # Short rounds of both, one after the other, so that a change in the machine's load during
+    # the run falls on both alike.
+    times = {1: [], 2: []}
+    ratios = []
+    for _ in range(rounds):
+        args = ["hyperfine", "-N", "-w", "1", "-r", "3", "--export-json", report]
+        for jobs, command in commands.items():
+            args += ["-n", f"j{jobs}", command]
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+        with open(report) as f:
+            results = {int(r["command"][1:]): r["times"] for r in json.load(f)["results"]}
+        for jobs in times:
+            times[jobs] += results[jobs]
+        ratios.append(statistics.median(results[1]) / statistics.median(results[2]))
     with open("/proc/loadavg") as f:
         load_after = f.read().split()[:3]
-    with open(report) as f:
-        medians = {r["command"]: statistics.median(r["times"]) * 1000
-                   for r in json.load(f)["results"]}
-    for name, ms in medians.items():
-        print(f"-j {name[1:]}  {ms:8.1f} ms")
-    print(f"-j 1 / -j 2: {medians['j1'] / medians['j2']:.2f}")
+    medians = {jobs: statistics.median(t) * 1000 for jobs, t in times.items()}
+    for jobs, ms in medians.items():
+        print(f"-j {jobs}  {ms:8.1f} ms  (median of {len(times[jobs])} runs)")
+    print(f"-j 1 / -j 2: {medians[1] / medians[2]:.2f} (ratio of the medians); "
+          f"median of the {rounds} rounds' ratios {statistics.median(ratios):.2f}")
     print(f"load average before {' '.join(load_before)}, after {' '.join(load_after)}; "
           f"{os.cpu_count()} processors")
     return 0
