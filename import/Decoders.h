@@ -62,4 +62,13 @@ DirectImport ImportDirect(const EncodedInput& input, const DirectOptions& option
                           const ImportOptions& importOptions,
                           const std::function<bool(Size)>& check = {});
 
+// ImportDirect in two parts, for a program that loads the decoders as two modules: TIFF alone, and
+// every other format. Each gives no picture and no error for a format it leaves to the other.
+DirectImport ImportDirectExceptTiff(const EncodedInput& input, const DirectOptions& options,
+                                    const ImportOptions& importOptions,
+                                    const std::function<bool(Size)>& check = {});
+DirectImport ImportDirectTiff(const EncodedInput& input, const DirectOptions& options,
+                              const ImportOptions& importOptions,
+                              const std::function<bool(Size)>& check = {});
+
 }  // namespace pictoma

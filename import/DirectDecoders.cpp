@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "DirectSources.h"
@@ -95,30 +96,29 @@ bool MayHold(std::int64_t w, std::int64_t h, int bytesPerPixel) {
 
 }  // namespace direct
 
-DirectDecode OpenDirect(const EncodedInput& input, const DirectOptions& options,
-                        const std::function<bool(Size)>& check) {
+namespace direct {
+
+DirectDecode OpenWith(std::span<const FormatEntry> entries, const EncodedInput& input,
+                      const DirectOptions& options, const SizeCheck& check) {
     std::uint8_t head[12] = {};
     std::size_t got = 0;
     if (input.bytes) {
         got = std::min(input.bytes->size(), sizeof head);
         if (got > 0)
             std::memcpy(head, input.bytes->data(), got);  // an empty vector's data may be null
-    } else if (const direct::File file = direct::OpenFile(input)) {
+    } else if (const File file = OpenFile(input)) {
         got = std::fread(head, 1, sizeof head, file.get());
     }
     const std::string format = DirectFormatOf(head, got);
-    if (format == "jpeg") return direct::OpenJpeg(input, options, check);
-    if (format == "png") return direct::OpenPng(input, check);
-    if (format == "gif") return direct::OpenGif(input, check);
-    if (format == "webp") return direct::OpenWebp(input, check);
-    if (format == "tiff") return direct::OpenTiff(input, check);
+    for (const FormatEntry& entry : entries)
+        if (format == entry.format) return entry.open(input, options, check);
     return {};
 }
 
-DirectImport ImportDirect(const EncodedInput& input, const DirectOptions& options,
-                          const ImportOptions& importOptions,
-                          const std::function<bool(Size)>& check) {
-    const DirectDecode direct = OpenDirect(input, options, check);
+DirectImport ImportWith(std::span<const FormatEntry> entries, const EncodedInput& input,
+                        const DirectOptions& options, const ImportOptions& importOptions,
+                        const SizeCheck& check) {
+    const DirectDecode direct = OpenWith(entries, input, options, check);
     if (!direct.source) return {std::nullopt, direct.error};
     try {
         return {ImportPicture(*direct.source, importOptions), {}};
@@ -126,5 +126,7 @@ DirectImport ImportDirect(const EncodedInput& input, const DirectOptions& option
         return {std::nullopt, e.what()};
     }
 }
+
+}  // namespace direct
 
 }  // namespace pictoma

@@ -13,4 +13,14 @@ DirectImport ImportDirect(const EncodedInput&, const DirectOptions&, const Impor
     return {};
 }
 
+DirectImport ImportDirectExceptTiff(const EncodedInput&, const DirectOptions&, const ImportOptions&,
+                                    const std::function<bool(Size)>&) {
+    return {};
+}
+
+DirectImport ImportDirectTiff(const EncodedInput&, const DirectOptions&, const ImportOptions&,
+                              const std::function<bool(Size)>&) {
+    return {};
+}
+
 }  // namespace pictoma

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 
 #include "Decoders.h"
 
@@ -11,12 +12,26 @@ namespace pictoma::direct {
 
 using SizeCheck = std::function<bool(Size)>;
 
+// Each format's entry. Only the JPEG decoder has options.
 DirectDecode OpenJpeg(const EncodedInput& input, const DirectOptions& options,
                       const SizeCheck& check);
-DirectDecode OpenPng(const EncodedInput& input, const SizeCheck& check);
-DirectDecode OpenGif(const EncodedInput& input, const SizeCheck& check);
-DirectDecode OpenWebp(const EncodedInput& input, const SizeCheck& check);
-DirectDecode OpenTiff(const EncodedInput& input, const SizeCheck& check);
+DirectDecode OpenPng(const EncodedInput& input, const DirectOptions&, const SizeCheck& check);
+DirectDecode OpenGif(const EncodedInput& input, const DirectOptions&, const SizeCheck& check);
+DirectDecode OpenWebp(const EncodedInput& input, const DirectOptions&, const SizeCheck& check);
+DirectDecode OpenTiff(const EncodedInput& input, const DirectOptions&, const SizeCheck& check);
+
+// A format's name, as DirectFormatOf gives it, and its entry.
+struct FormatEntry {
+    const char* format;
+    DirectDecode (*open)(const EncodedInput&, const DirectOptions&, const SizeCheck&);
+};
+// OpenDirect and ImportDirect over the formats of `entries` alone: for the others, no picture
+// and no error.
+DirectDecode OpenWith(std::span<const FormatEntry> entries, const EncodedInput& input,
+                      const DirectOptions& options, const SizeCheck& check);
+DirectImport ImportWith(std::span<const FormatEntry> entries, const EncodedInput& input,
+                        const DirectOptions& options, const ImportOptions& importOptions,
+                        const SizeCheck& check);
 
 // A FILE opened for reading that closes itself.
 struct FileCloser {

@@ -172,7 +172,7 @@ private:
 
 }  // namespace
 
-DirectDecode OpenGif(const EncodedInput& input, const SizeCheck& check) {
+DirectDecode OpenGif(const EncodedInput& input, const DirectOptions&, const SizeCheck& check) {
     DirectDecode result;
     std::unique_ptr<Gif> gif = Begin(input, result.error);
     if (!gif) return result;

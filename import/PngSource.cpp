@@ -161,7 +161,7 @@ private:
 
 }  // namespace
 
-DirectDecode OpenPng(const EncodedInput& input, const SizeCheck& check) {
+DirectDecode OpenPng(const EncodedInput& input, const DirectOptions&, const SizeCheck& check) {
     DirectDecode result;
     int passes = 1;
     std::unique_ptr<Png> png = Begin(input, passes, result.error);

@@ -158,7 +158,7 @@ private:
 
 }  // namespace
 
-DirectDecode OpenTiff(const EncodedInput& input, const SizeCheck& check) {
+DirectDecode OpenTiff(const EncodedInput& input, const DirectOptions&, const SizeCheck& check) {
     DirectDecode result;
     std::unique_ptr<Opened> tiff = Begin(input, result.error);
     if (!tiff) return result;
@@ -172,3 +172,14 @@ DirectDecode OpenTiff(const EncodedInput& input, const SizeCheck& check) {
 }
 
 }  // namespace pictoma::direct
+
+namespace pictoma {
+
+DirectImport ImportDirectTiff(const EncodedInput& input, const DirectOptions& options,
+                              const ImportOptions& importOptions,
+                              const std::function<bool(Size)>& check) {
+    static constexpr direct::FormatEntry kTiff[] = {{"tiff", direct::OpenTiff}};
+    return direct::ImportWith(kTiff, input, options, importOptions, check);
+}
+
+}  // namespace pictoma

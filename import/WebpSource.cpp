@@ -44,7 +44,7 @@ private:
 
 }  // namespace
 
-DirectDecode OpenWebp(const EncodedInput& input, const SizeCheck& check) {
+DirectDecode OpenWebp(const EncodedInput& input, const DirectOptions&, const SizeCheck& check) {
     DirectDecode result;
     const auto data = WholeInput(input, kMaxWebpFileBytes);
     if (!data) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -80,8 +81,24 @@ struct Module {
 
 // The Qt decoder module: every picture format Qt's readers know.
 Module decoder{"pictoma-decode.so", "pictoma_convert_services", {}, {}, {}};
-// The direct decoders' module: PNG, JPEG, GIF, WebP and TIFF without Qt.
+// The direct decoders' modules, without Qt: PNG, JPEG, GIF and WebP; and TIFF alone, whose library
+// brings in the shared C++ runtime.
 Module direct{"pictoma-direct.so", "pictoma_direct_services", {}, {}, {}};
+Module directTiff{"pictoma-direct-tiff.so", "pictoma_direct_services", {}, {}, {}};
+
+// The module of the input's format, told by its first bytes.
+Module& DirectModuleFor(const pictoma::EncodedInput& input) {
+    std::uint8_t head[4] = {};
+    std::size_t got = 0;
+    if (input.bytes) {
+        got = std::min(input.bytes->size(), sizeof head);
+        std::copy_n(input.bytes->begin(), got, head);
+    } else if (std::FILE* file = std::fopen(input.path.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+    }
+    return pictoma::DirectFormatOf(head, got) == "tiff" ? directTiff : direct;
+}
 
 pictoma::ConvertServices LazyServices() {
     pictoma::ConvertServices lazy;
@@ -101,7 +118,7 @@ pictoma::ConvertServices LazyServices() {
                            const pictoma::ImportOptions& importOptions,
                            const pictoma::ConvertServices::SizeCheck& check) {
         // Without the module, every picture goes the Qt road.
-        const pictoma::ConvertServices& s = direct.Load();
+        const pictoma::ConvertServices& s = DirectModuleFor(input).Load();
         return s.importDirect ? s.importDirect(input, options, importOptions, check)
                               : pictoma::DirectImport{};
     };

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Whole-process timings of fitting a photo to the 128 x 64 screen with Floyd-Steinberg, side by
-side in one hyperfine run: pictoma-convert (reduced JPEG decode, and --exact-decode), djpeg's 1/8
+side: pictoma-convert (reduced JPEG decode, and --exact-decode), djpeg's 1/8
 decode alone, and Pillow's pipeline with and without draft(). Then the peak memory
 (/usr/bin/time -f %M) of --fit on 8000 x 8000 pictures.
 
     python3 bench/import/decode_compare.py build/tools/pictoma-convert [SCRATCH_DIR] [BASELINE]
+        [ROUNDS]
 
-BASELINE, when given, is another pictoma-convert (say, one built before the direct decoders) timed
-on the same pictures in the same run.
+BASELINE, when given (and not empty), is another pictoma-convert (say, one built before the direct
+decoders) timed on the same pictures in the same run. The commands are timed in ROUNDS (default 5)
+short hyperfine runs of all of them, one after the other; each figure is the median of the rounds'
+medians, and each ratio the median of the rounds' ratios.
 
 The pictures are made here (once, in SCRATCH_DIR, default a folder in the temporary directory):
 photo-like content, gradients, rings and noise, a 4000 x 3000 JPEG at quality 90 and a 4096 x 4096
@@ -63,7 +66,8 @@ def main():
     convert = os.path.abspath(sys.argv[1])
     scratch = sys.argv[2] if len(sys.argv) > 2 else os.path.join(tempfile.gettempdir(),
                                                                  "pictoma-decode-bench")
-    baseline = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    baseline = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else None
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
     os.makedirs(scratch, exist_ok=True)
     for tool in ("hyperfine", "djpeg"):
         if not shutil.which(tool):
@@ -87,17 +91,30 @@ def main():
         commands["baseline JPEG"] = [baseline, *fit, files["jpeg"]]
         commands["baseline PNG"] = [baseline, *fit, files["png"]]
     report = os.path.join(scratch, "hyperfine.json")
-    args = ["hyperfine", "-N", "-w", "2", "-r", "15", "--export-json", report]
-    for name, cmd in commands.items():
-        args += ["-n", name, " ".join(cmd)]
-    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
-    with open(report) as f:
-        medians = {r["command"]: statistics.median(r["times"]) * 1000 for r in json.load(f)["results"]}
+    # Short rounds of every command, one after the other, so that a change in the machine's load
+    # during the run falls on all alike; the ratios are also taken round by round.
+    times = {name: [] for name in commands}
+    ratios = {"ours JPEG / djpeg 1/8": [], "Pillow draft / ours JPEG": [],
+              "Pillow PNG / ours PNG": []}
+    for _ in range(rounds):
+        args = ["hyperfine", "-N", "-w", "1", "-r", "5", "--export-json", report]
+        for name, cmd in commands.items():
+            args += ["-n", name, " ".join(cmd)]
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+        with open(report) as f:
+            got = {r["command"]: statistics.median(r["times"]) for r in json.load(f)["results"]}
+        for name in commands:
+            times[name].append(got[name])
+        ratios["ours JPEG / djpeg 1/8"].append(got["ours JPEG"] / got["djpeg -scale 1/8"])
+        ratios["Pillow draft / ours JPEG"].append(got["Pillow draft JPEG"] / got["ours JPEG"])
+        ratios["Pillow PNG / ours PNG"].append(got["Pillow PNG"] / got["ours PNG"])
+    medians = {name: statistics.median(t) * 1000 for name, t in times.items()}
+    print(f"medians of {rounds} rounds of 5 runs each")
     for name, ms in medians.items():
         print(f"{name:28s} {ms:8.1f} ms")
-    print(f"ours JPEG / djpeg 1/8:        {medians['ours JPEG'] / medians['djpeg -scale 1/8']:.2f}")
-    print(f"Pillow draft / ours JPEG:     {medians['Pillow draft JPEG'] / medians['ours JPEG']:.2f}")
-    print(f"Pillow PNG / ours PNG:        {medians['Pillow PNG'] / medians['ours PNG']:.2f}")
+    for name, values in ratios.items():
+        print(f"{name + ':':28s} {statistics.median(values):.2f} "
+              f"(rounds: {' '.join(f'{v:.2f}' for v in values)})")
     if baseline:
         print(f"baseline JPEG / ours JPEG:    {medians['baseline JPEG'] / medians['ours JPEG']:.2f}")
         print(f"baseline PNG / ours PNG:      {medians['baseline PNG'] / medians['ours PNG']:.2f}")

@@ -47,6 +47,7 @@ expected="$scratch/expected" actual="$scratch/actual"
 {
     printf '%s\n' usr/bin/pictoma usr/bin/pictoma-convert usr/bin/vantrel \
         usr/lib/pictoma/pictoma-decode.so usr/lib/pictoma/pictoma-direct.so \
+        usr/lib/pictoma/pictoma-direct-tiff.so \
         usr/share/applications/pictoma.desktop usr/share/applications/vantrel.desktop \
         usr/share/doc/pictoma/changelog.gz usr/share/doc/pictoma/copyright \
         usr/share/doc/pictoma/examples/sample.bmp usr/share/doc/pictoma/readme.txt \

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Which road each format takes in pictoma-convert: a bitmap loads no module and no format
-library; PNG, JPEG, GIF, WebP and TIFF are decoded by the direct decoders' module without loading
-the Qt decoder module (the dynamic loader's own log, LD_DEBUG=files, names every
-library it opens), other formats load it; standard input goes the same roads. Pictures are made
-here with Pillow.
+library; PNG, JPEG, GIF, WebP and TIFF are decoded by the direct decoders' modules without loading
+the Qt decoder module, other formats load it; TIFF has a module of its own, the only one of the
+two that loads the shared C++ runtime; standard input goes the same roads. The dynamic loader's
+own log (LD_DEBUG=files) names every library it opens. Pictures are made here with Pillow.
 
 usage: decoding_road.py PICTOMA_CONVERT
 """
@@ -44,14 +44,21 @@ def main():
                     failures.append(f"{where}: exit {run.returncode}")
                 elif loaded == direct:
                     failures.append(f"{where}: the Qt module was {'' if loaded else 'not '}loaded")
+                # TIFF has a module of its own: its library brings in the shared C++ runtime,
+                # which the other four formats do without.
+                tiff = form == "TIFF"
+                for library in (b"pictoma-direct-tiff.so", b"libtiff", b"libstdc++"):
+                    if direct and (library in run.stderr) != tiff:
+                        failures.append(f"{where}: {library.decode()} was "
+                                        f"{'not ' if tiff else ''}loaded")
         # A bitmap goes the bitmap reader's road: neither module, nor any format library, is
         # loaded (each would cost every conversion its start-up).
         bmp = os.path.join(scratch, "in.bmp")
         picture().save(bmp, "BMP")
         env = dict(os.environ, LD_DEBUG="files")
         run = subprocess.run([convert, "-f", "pbm", bmp], capture_output=True, env=env)
-        for library in (b"pictoma-decode.so", b"pictoma-direct.so", b"libpng", b"libjpeg",
-                        b"libgif", b"libwebp", b"libtiff"):
+        for library in (b"pictoma-decode.so", b"pictoma-direct.so", b"pictoma-direct-tiff.so",
+                        b"libpng", b"libjpeg", b"libgif", b"libwebp", b"libtiff"):
             if library in run.stderr:
                 failures.append(f"a bitmap loaded {library.decode()}")
     for f in failures:
