@@ -826,12 +826,13 @@ private:
 // Several inputs converted by `workers` threads at once, with the messages, the files and the
 // exit status of converting them one after the other. Threads take the inputs in their order;
 // each input's messages are kept and printed in that order, by whichever thread finishes the
-// input that lets them out; the calling thread runs what needs the decoder services. An input that
-// reads standard input, or a file an earlier input writes, waits for that input before reading; one
-// that writes a file an earlier input reads or writes waits for it before writing; with --crop,
-// where a picture can end the run with a usage error, every input waits for all earlier ones before
-// writing, and writes nothing once the run has ended. No wait is for a later input, so the earliest
-// unfinished input always goes on.
+// input that lets them out; the calling thread first works out which earlier inputs each input
+// waits for, handing the inputs over as it goes, then runs what needs the decoder services. An
+// input that reads standard input, or a file an earlier input writes, waits for that input before
+// reading; one that writes a file an earlier input reads or writes waits for it before writing;
+// with --crop, where a picture can end the run with a usage error, every input waits for all
+// earlier ones before writing, and writes nothing once the run has ended. No wait is for a later
+// input, so the earliest unfinished input always goes on.
 int RunBatch(const ConvertOptions& o, std::istream& in, std::ostream& out, std::ostream& err,
              const ConvertServices& services, std::size_t workers) {
     struct Slot {
