@@ -28,8 +28,6 @@ struct JpegErrors {
     char message[JMSG_LENGTH_MAX];
 };
 
-// Every libjpeg call of one decode: errors jump back to the setjmp of the function that called
-// it, whose locals are all trivially destructible.
 // A source that reads the file in large blocks. The library's own file source reads 4 KiB at a
 // time, and its fast Huffman decoder runs only while a whole MCU's worst case (a few KiB) is in
 // the buffer, so most of a picture went through the slow one.
@@ -85,6 +83,8 @@ struct FileSource {
     }
 };
 
+// Every libjpeg call of one decode: errors jump back to the setjmp of the function that called
+// it, whose locals are all trivially destructible.
 struct Jpeg {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
