@@ -24,6 +24,9 @@ constexpr std::int64_t kHeldDecodeLimitBytes = std::int64_t(1024) * 1024 * 1024;
 struct EncodedInput {
     std::string path;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    // Its format as DirectFormatOf gives it, when the caller has read its first bytes already;
+    // empty, the decoders read them.
+    std::string format = {};
 };
 
 struct DirectOptions {

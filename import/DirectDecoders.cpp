@@ -98,8 +98,10 @@ bool MayHold(std::int64_t w, std::int64_t h, int bytesPerPixel) {
 
 namespace direct {
 
-DirectDecode OpenWith(std::span<const FormatEntry> entries, const EncodedInput& input,
-                      const DirectOptions& options, const SizeCheck& check) {
+namespace {
+
+std::string FormatOf(const EncodedInput& input) {
+    if (!input.format.empty()) return input.format;
     std::uint8_t head[12] = {};
     std::size_t got = 0;
     if (input.bytes) {
@@ -109,7 +111,14 @@ DirectDecode OpenWith(std::span<const FormatEntry> entries, const EncodedInput& 
     } else if (const File file = OpenFile(input)) {
         got = std::fread(head, 1, sizeof head, file.get());
     }
-    const std::string format = DirectFormatOf(head, got);
+    return DirectFormatOf(head, got);
+}
+
+}  // namespace
+
+DirectDecode OpenWith(std::span<const FormatEntry> entries, const EncodedInput& input,
+                      const DirectOptions& options, const SizeCheck& check) {
+    const std::string format = FormatOf(input);
     for (const FormatEntry& entry : entries)
         if (format == entry.format) return entry.open(input, options, check);
     return {};

@@ -445,8 +445,9 @@ std::variant<Picture, Stop> ReadImported(const ConvertOptions& o, const Job& job
     std::string error;
     // PNG, JPEG, GIF, WebP and TIFF through their own libraries, without loading Qt; what they do
     // not take, or find broken on the way, goes the Qt road (which says why it cannot read it).
-    if (services.importDirect && !DirectFormatOf(head.data(), head.size()).empty()) {
-        EncodedInput input{job.input, nullptr};
+    if (std::string format = DirectFormatOf(head.data(), head.size());
+        services.importDirect && !format.empty()) {
+        EncodedInput input{job.input, nullptr, std::move(format)};
         // The input's bytes, not owned: the source is done with before they go.
         if (piped)
             input.bytes =

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -86,20 +85,6 @@ Module decoder{"pictoma-decode.so", "pictoma_convert_services", {}, {}, {}};
 Module direct{"pictoma-direct.so", "pictoma_direct_services", {}, {}, {}};
 Module directTiff{"pictoma-direct-tiff.so", "pictoma_direct_services", {}, {}, {}};
 
-// The module of the input's format, told by its first bytes.
-Module& DirectModuleFor(const pictoma::EncodedInput& input) {
-    std::uint8_t head[4] = {};
-    std::size_t got = 0;
-    if (input.bytes) {
-        got = std::min(input.bytes->size(), sizeof head);
-        std::copy_n(input.bytes->begin(), got, head);
-    } else if (std::FILE* file = std::fopen(input.path.c_str(), "rb")) {
-        got = std::fread(head, 1, sizeof head, file);
-        std::fclose(file);
-    }
-    return pictoma::DirectFormatOf(head, got) == "tiff" ? directTiff : direct;
-}
-
 pictoma::ConvertServices LazyServices() {
     pictoma::ConvertServices lazy;
     lazy.decode = [](const std::string& name, const std::vector<std::uint8_t>* bytes,
@@ -118,7 +103,8 @@ pictoma::ConvertServices LazyServices() {
                            const pictoma::ImportOptions& importOptions,
                            const pictoma::ConvertServices::SizeCheck& check) {
         // Without the module, every picture goes the Qt road.
-        const pictoma::ConvertServices& s = DirectModuleFor(input).Load();
+        // The converter gives the format it read from the input's first bytes.
+        const pictoma::ConvertServices& s = (input.format == "tiff" ? directTiff : direct).Load();
         return s.importDirect ? s.importDirect(input, options, importOptions, check)
                               : pictoma::DirectImport{};
     };
