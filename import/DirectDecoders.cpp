@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "DirectSources.h"
 
@@ -94,10 +95,6 @@ bool MayHold(std::int64_t w, std::int64_t h, int bytesPerPixel) {
     return w > 0 && h > 0 && w * h <= kHeldDecodeLimitBytes / bytesPerPixel;
 }
 
-}  // namespace direct
-
-namespace direct {
-
 namespace {
 
 std::string FormatOf(const EncodedInput& input) {
@@ -127,12 +124,16 @@ DirectDecode OpenWith(std::span<const FormatEntry> entries, const EncodedInput& 
 DirectImport ImportWith(std::span<const FormatEntry> entries, const EncodedInput& input,
                         const DirectOptions& options, const ImportOptions& importOptions,
                         const SizeCheck& check) {
-    const DirectDecode direct = OpenWith(entries, input, options, check);
-    if (!direct.source) return {std::nullopt, direct.error};
+    // Whatever goes wrong comes back as a value: the converter loads this code as a module with a
+    // C++ runtime of its own, and an exception must not pass from one to the other.
     try {
+        const DirectDecode direct = OpenWith(entries, input, options, check);
+        if (!direct.source) return {std::nullopt, direct.error};
         return {ImportPicture(*direct.source, importOptions), {}};
-    } catch (const DecodeError& e) {
+    } catch (const std::exception& e) {
         return {std::nullopt, e.what()};
+    } catch (...) {
+        return {std::nullopt, "the decoder failed"};
     }
 }
 

@@ -3,9 +3,10 @@
 // a screen-sized bitmap's conversion would take more than twice as long. TIFF is a module of its
 // own (TiffModule.cpp). The whole import runs here and every failure comes back as a value.
 
-#include "DirectModule.h"
+#include "Convert.h"
+#include "Decoders.h"
 
 extern "C" __attribute__((visibility("default"))) void pictoma_direct_services(
     pictoma::ConvertServices* services) {
-    services->importDirect = &pictoma::ImportGuarded<&pictoma::ImportDirectExceptTiff>;
+    services->importDirect = &pictoma::ImportDirectExceptTiff;
 }

@@ -2,9 +2,10 @@
 // shared C++ runtime and several compression libraries, which a PNG or JPEG conversion need not
 // load. pictoma-convert loads it only for a TIFF input.
 
-#include "DirectModule.h"
+#include "Convert.h"
+#include "Decoders.h"
 
 extern "C" __attribute__((visibility("default"))) void pictoma_direct_services(
     pictoma::ConvertServices* services) {
-    services->importDirect = &pictoma::ImportGuarded<&pictoma::ImportDirectTiff>;
+    services->importDirect = &pictoma::ImportDirectTiff;
 }
